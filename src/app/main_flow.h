@@ -1,0 +1,16 @@
+// The spine of the installer: command line, own path, the comment phase, the
+// extraction phase and the exit code.
+#pragma once
+
+namespace zeq {
+
+// Command line, own path and "sfxname"; fills Settings().
+void StartUp();
+// The comment phase: reads the archive comment of the program's own file.
+void LoadScript();
+// The extraction phase: extracts everything into the current folder.
+void RunExtraction();
+// The exit code at the end of the main flow.
+int FinalExitCode();
+
+}  // namespace zeq

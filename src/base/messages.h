@@ -1,0 +1,58 @@
+// The program's message texts by string-table id. A localized message block
+// may replace them through the translation hook.
+#pragma once
+
+#include <cstdint>
+
+namespace zeq {
+
+enum MessageId : int32_t {
+  kMsgSelectDestination = 100,
+  kMsgExtracting = 101,
+  kMsgSkipping = 102,
+  kMsgUnexpectedEnd = 103,
+  kMsgFileHeaderCorrupt = 104,
+  kMsgCommentHeaderCorrupt = 105,
+  kMsgCommentCorrupt = 106,
+  kMsgNotEnoughMemory = 107,
+  kMsgUnknownMethod = 108,
+  kMsgCannotOpen = 109,
+  kMsgCannotCreate = 110,
+  kMsgCannotCreateFolder = 111,
+  kMsgEncryptedCrcFailed = 112,
+  kMsgCrcFailed = 113,
+  kMsgPackedCrcFailed = 114,
+  kMsgWrongPassword = 115,
+  kMsgWriteError = 116,
+  kMsgReadError = 117,
+  kMsgCloseError = 118,
+  kMsgVolumeAbsent = 119,
+  kMsgUnknownFormat = 120,
+  kMsgExtractingFrom = 121,
+  kMsgNextVolume = 123,
+  kMsgArchiveHeaderCorrupt = 124,
+  kMsgClose = 125,
+  kMsgError = 126,
+  kMsgErrorsEncountered = 127,
+  kMsgBytes = 128,
+  kMsgModifiedOn = 129,
+  kMsgFolderNotAccessible = 130,
+  kMsgFilesNotCreated = 131,
+  kMsgFilesCorrupt = 132,
+  kMsgAllFiles = 133,
+  kMsgIntroFirst = 150,
+  kMsgIntroLast = 155,
+};
+
+// The built-in text of an id; "" for ids the table does not have.
+const char* DefaultMessage(int32_t id);
+
+// The text shown for an id: the translation when a message block provides
+// one, else the built-in text. Never null.
+const char* LoadMessage(int32_t id);
+
+// Installed by the message table when a localized block was loaded.
+using MessageTranslator = const char* (*)(int32_t id, const char* builtIn);
+void SetMessageTranslator(MessageTranslator translator);
+
+}  // namespace zeq

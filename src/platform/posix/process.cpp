@@ -1,0 +1,87 @@
+#include "platform/process.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace zeq::os {
+
+namespace {
+std::vector<std::string> gArgs;
+}
+
+void SetArguments(int argc, char** argv) {
+  gArgs.assign(argv, argv + argc);
+}
+
+std::string CommandLine() {
+  std::string line;
+  for (size_t i = 0; i < gArgs.size(); ++i) {
+    const std::string& a = gArgs[i];
+    if (i > 0) line += ' ';
+    bool quote = a.empty() || a.find_first_of(" \t\"") != std::string::npos;
+    if (!quote) {
+      line += a;
+      continue;
+    }
+    line += '"';
+    for (char c : a) {
+      if (c == '"') line += '\\';
+      line += c;
+    }
+    line += '"';
+  }
+  return line;
+}
+
+std::string ModulePath() {
+  char buffer[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n > 0) return std::string(buffer, static_cast<size_t>(n));
+  if (!gArgs.empty()) {
+    char* full = ::realpath(gArgs[0].c_str(), nullptr);
+    if (full != nullptr) {
+      std::string path(full);
+      free(full);
+      return path;
+    }
+    return gArgs[0];
+  }
+  return std::string();
+}
+
+bool SetEnvironment(const char* name, const char* value) {
+  return ::setenv(name, value, 1) == 0;
+}
+
+bool GetEnvironment(const char* name, std::string& value) {
+  const char* v = ::getenv(name);
+  if (v == nullptr) return false;
+  value = v;
+  return true;
+}
+
+uint32_t TickCount() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                               static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+}
+
+void SleepMilliseconds(uint32_t ms) {
+  struct timespec ts;
+  ts.tv_sec = ms / 1000;
+  ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+void ExitProcess(int status) {
+  fflush(nullptr);
+  ::_exit(status);
+}
+
+}  // namespace zeq::os
