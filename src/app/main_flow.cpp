@@ -4,7 +4,6 @@
 #include "app/sfx_settings.h"
 #include "base/dialog_state.h"
 #include "base/error_state.h"
-#include "crypto/crc32.h"
 #include "platform/process.h"
 
 namespace zeq {
@@ -20,16 +19,6 @@ void StartUp() {
   s.modulePath = os::ModulePath();
   // Programs started later find the archive through it.
   os::SetEnvironment("sfxname", s.modulePath.c_str());
-}
-
-void LoadScript() {
-  BuildCrcTable();
-  ResetErrorState();
-}
-
-void RunExtraction() {
-  BuildCrcTable();
-  ResetErrorState();
 }
 
 int FinalExitCode() {

@@ -6,10 +6,6 @@ namespace zeq {
 
 // Command line, own path and "sfxname"; fills Settings().
 void StartUp();
-// The comment phase: reads the archive comment of the program's own file.
-void LoadScript();
-// The extraction phase: extracts everything into the current folder.
-void RunExtraction();
 // The exit code at the end of the main flow.
 int FinalExitCode();
 

@@ -1,5 +1,6 @@
 // The installer on POSIX systems: the same flow as the Windows program, with
 // the terminal in place of the dialogs.
+#include "app/archive_phases.h"
 #include "app/main_flow.h"
 #include "platform/process.h"
 

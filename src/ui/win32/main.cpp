@@ -1,6 +1,7 @@
 // The installer on Windows: a GUI program whose dialogs come from resources.
 #include <windows.h>
 
+#include "app/archive_phases.h"
 #include "app/main_flow.h"
 #include "platform/process.h"
 

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds everything: the native tree (zeqsfx, zeqpack, tests, benchmarks) and
+# the two Windows modules (x86_64 and i686).
+# Usage: scripts/build.sh [--no-setup] [--sanitize]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+setup=1
+sanitize=0
+for arg in "$@"; do
+  case "$arg" in
+    --no-setup) setup=0 ;;
+    --sanitize) sanitize=1 ;;
+    *) echo "unknown option: $arg" >&2; exit 2 ;;
+  esac
+done
+[ "$setup" -eq 0 ] || bash scripts/setup.sh
+
+jobs=${ZEQ_JOBS:-$(nproc)}
+
+for arch in x86_64 i686; do
+  dir=build-win-$arch
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-$arch.cmake" >/dev/null
+  ninja -C "$dir" -j "$jobs" zeqsfx
+done
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DZEQ_WIN64_EXE="$root/build-win-x86_64/src/ui/win32/zeqsfx.exe" >/dev/null
+ninja -C build -j "$jobs"
+
+if [ "$sanitize" -eq 1 ]; then
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEQ_SANITIZE=ON >/dev/null
+  ninja -C build-asan -j "$jobs"
+fi

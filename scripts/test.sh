@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs every test: builds all targets (native, both Windows modules, and a
+# sanitizer build), then the unit tests, the sanitizer unit tests and the
+# end-to-end tests on Linux and under Wine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/build.sh --sanitize
+
+# One Wine prefix for the whole run: its first start takes a while.
+export WINEDEBUG=-all
+export WINEPREFIX="$root/build/wineprefix"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+fi
+
+status=0
+ctest --test-dir build --output-on-failure -j "${ZEQ_JOBS:-$(nproc)}" || status=1
+# Under the sanitizers the unit tests only: the end-to-end tests check the
+# release programs.
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "${ZEQ_JOBS:-$(nproc)}" -LE e2e || status=1
+exit $status
