@@ -1,0 +1,72 @@
+#include "decode/bit_reader.h"
+
+#include <cstdlib>
+
+#include "base/error_state.h"
+
+namespace zeq {
+
+BitReader::BitReader() {
+  buffer = static_cast<uint8_t*>(std::calloc(kBufferSize + kSpareBytes, 1));
+  if (buffer == nullptr) ReportOutOfMemory();
+}
+
+BitReader::~BitReader() {
+  std::free(buffer);
+}
+
+uint32_t BitReader::ReadVarNumber() {
+  uint32_t w = Peek16();
+  switch (w & 0xC000) {
+    case 0x0000:
+      Skip(6);
+      return (w >> 10) & 15;
+    case 0x4000:
+      if ((w & 0x3C00) == 0) {
+        Skip(14);
+        return 0xFFFFFF00u | ((w >> 2) & 255);
+      }
+      Skip(10);
+      return (w >> 6) & 255;
+    case 0x8000: {
+      Skip(2);
+      uint32_t v = Peek16();
+      Skip(16);
+      return v;
+    }
+    default: {
+      Skip(2);
+      uint32_t high = Peek16();
+      Skip(16);
+      uint32_t low = Peek16();
+      Skip(16);
+      return (high << 16) | low;
+    }
+  }
+}
+
+void BitReader::Fill(const uint8_t* data, int32_t size) {
+  if (size > kBufferSize) size = kBufferSize;
+  if (size > 0) std::memcpy(buffer, data, size);
+  // Bits past the copy read as zeros rather than as an earlier record.
+  std::memset(buffer + (size > 0 ? size : 0), 0, kBufferSize + kSpareBytes - (size > 0 ? size : 0));
+  bytePos = bitOffset = 0;
+}
+
+bool DecoderInput::Refill() {
+  int32_t left = dataEnd - bytePos;
+  if (left < 0) return false;
+  if (bytePos > kBufferSize / 2) {
+    if (left > 0) std::memmove(buffer, buffer + bytePos, left);
+    bytePos = 0;
+    dataEnd = left;
+  }
+  int32_t want = (kBufferSize - dataEnd) & ~15;
+  int32_t n = source->ReadPacked(buffer + dataEnd, want);
+  if (n > want) n = want;  // a source must not claim more than it was given room for
+  if (n > 0) dataEnd += n;
+  refillMark = dataEnd - 30;
+  return n != -1;
+}
+
+}  // namespace zeq

@@ -1,0 +1,178 @@
+// The hot loop of LZ blocks: symbols are decoded with the input cursor and
+// the write position held in locals, so stores into the window do not force
+// them back to memory.
+#include <cstring>
+
+#include "decode/lz_decoder.h"
+#include "decode/lz_tables.h"
+
+namespace zeq {
+
+namespace {
+
+struct BitCursor {
+  const uint8_t* buffer;
+  uint32_t pos;  // in bits
+
+  uint32_t Peek16() const {
+    uint32_t v;
+    std::memcpy(&v, buffer + (pos >> 3), 4);
+    v = __builtin_bswap32(v);
+    return (v << (pos & 7)) >> 16;
+  }
+  uint32_t Read(uint32_t n) {
+    uint32_t v = Peek16() >> (16 - n);
+    pos += n;
+    return v;
+  }
+  uint32_t Decode(const HuffTable& table) {
+    uint32_t e = LookupHuff(table, Peek16());
+    pos += e & 15;
+    return e >> 4;
+  }
+};
+
+inline void CopyNear(uint8_t* window, uint32_t dst, uint32_t distance, uint32_t length) {
+  uint8_t* d = window + dst;
+  const uint8_t* s = d - distance;
+  if (distance >= 8) {
+    // Whole 8-byte chunks may run up to 7 bytes past the match; those bytes
+    // are history and are put back.
+    uint64_t saved;
+    std::memcpy(&saved, d + length, 8);
+    uint32_t done = 0;
+    do {
+      uint64_t v;
+      std::memcpy(&v, s + done, 8);
+      std::memcpy(d + done, &v, 8);
+      done += 8;
+    } while (done < length);
+    std::memcpy(d + length, &saved, 8);
+  } else if (distance == 1) {
+    std::memset(d, s[0], length);
+  } else {
+    for (uint32_t k = 0; k < length; ++k) d[k] = s[k];
+  }
+}
+
+}  // namespace
+
+bool LzDecoder::DecodeLzSymbols() {
+  uint8_t* const win = window;
+  BitCursor in{input.buffer, static_cast<uint32_t>(input.bytePos) * 8 + input.bitOffset};
+  const int32_t refillMark = input.refillMark;
+  uint32_t wp = writePos;
+  uint32_t fp = flushedPos;
+  bool go = true;
+
+  auto copy = [&](uint32_t length, uint32_t distance) {
+    if (wp < kWindowSize - kMaxLzMatch && wp - distance < kWindowSize - kMaxLzMatch) {
+      CopyNear(win, wp, distance, length);
+      wp += length;
+    } else {
+      for (uint32_t k = 0; k < length; ++k) {
+        win[wp] = win[(wp - distance) & kWindowMask];
+        wp = (wp + 1) & kWindowMask;
+      }
+    }
+  };
+
+  // The entry loop has made its checks for the first symbol; the following
+  // ones repeat them, and when either is due control returns there.
+  do {
+    uint32_t s = in.Decode(mainTable);
+    if (s < 256) {
+      win[wp] = static_cast<uint8_t>(s);
+      wp = (wp + 1) & kWindowMask;
+      continue;
+    }
+    if (s >= 271) {
+      uint32_t i = s - 271;
+      uint32_t length = kLengthBase[i] + 3;
+      if (kLengthExtra[i] != 0) length += in.Read(kLengthExtra[i]);
+      uint32_t d = in.Decode(distTable);
+      uint32_t distance = kDistSlots.base[d] + 1;
+      uint32_t b = kDistSlots.extra[d];
+      if (b > 0) {
+        if (d > 9) {
+          if (b > 4) distance += in.Read(b - 4) << 4;
+          if (lowDistRepeats > 0) {
+            lowDistRepeats--;
+            distance += lowDistLast;
+          } else {
+            uint32_t x = in.Decode(lowDistTable);
+            if (x == 16) {
+              lowDistRepeats = 15;
+              distance += lowDistLast;
+            } else {
+              distance += x;
+              lowDistLast = static_cast<int32_t>(x);
+            }
+          }
+        } else {
+          distance += in.Read(b);
+        }
+      }
+      if (distance >= kLongDistance1) {
+        length++;
+        if (distance >= kLongDistance2) length++;
+      }
+      recentDistances[3] = recentDistances[2];
+      recentDistances[2] = recentDistances[1];
+      recentDistances[1] = recentDistances[0];
+      recentDistances[0] = distance;
+      repeatDistance = distance;
+      repeatLength = length;
+      copy(length, distance);
+      wp &= kWindowMask;
+      continue;
+    }
+    if (s >= 263) {
+      uint32_t k = s - 263;
+      uint32_t distance = kShortDistBase[k] + 1 + in.Read(kShortDistExtra[k]);
+      recentDistances[3] = recentDistances[2];
+      recentDistances[2] = recentDistances[1];
+      recentDistances[1] = recentDistances[0];
+      recentDistances[0] = distance;
+      repeatDistance = distance;
+      repeatLength = 2;
+      copy(2, distance);
+      wp &= kWindowMask;
+      continue;
+    }
+    if (s >= 259) {
+      uint32_t k = s - 259;
+      uint32_t distance = recentDistances[k];
+      for (; k > 0; --k) recentDistances[k] = recentDistances[k - 1];
+      recentDistances[0] = distance;
+      uint32_t j = in.Decode(repLenTable);
+      uint32_t length = kLengthBase[j] + 2;
+      if (kLengthExtra[j] != 0) length += in.Read(kLengthExtra[j]);
+      repeatDistance = distance;
+      repeatLength = length;
+      copy(length, distance);
+      wp &= kWindowMask;
+      continue;
+    }
+    if (s == 258) {
+      if (repeatLength != 0) {
+        copy(repeatLength, repeatDistance);
+        wp &= kWindowMask;
+      }
+      continue;
+    }
+    // 256 and 257 leave the fast path with the state written back.
+    input.bytePos = static_cast<int32_t>(in.pos >> 3);
+    input.bitOffset = static_cast<int32_t>(in.pos & 7);
+    writePos = wp;
+    go = s == 256 ? ReadBlockEnd() : ReadFilterRecord();
+    return go;
+  } while (static_cast<int32_t>(in.pos >> 3) <= refillMark &&
+           (fp == wp || ((fp - wp) & kWindowMask) >= kMaxLzMatch));
+  input.bytePos = static_cast<int32_t>(in.pos >> 3);
+  input.bitOffset = static_cast<int32_t>(in.pos & 7);
+  writePos = wp;
+  return go;
+}
+
+}  // namespace zeq
