@@ -6,7 +6,11 @@ namespace {
 SfxSettings gSettings;
 }
 
-SfxSettings& Settings() { return gSettings; }
-void ResetSettings() { gSettings = SfxSettings{}; }
+SfxSettings& Settings() {
+  return gSettings;
+}
+void ResetSettings() {
+  gSettings = SfxSettings{};
+}
 
 }  // namespace zeq

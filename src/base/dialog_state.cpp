@@ -6,7 +6,11 @@ namespace {
 DialogState gDialog;
 }
 
-DialogState& Dialog() { return gDialog; }
-void ResetDialogState() { gDialog = DialogState{}; }
+DialogState& Dialog() {
+  return gDialog;
+}
+void ResetDialogState() {
+  gDialog = DialogState{};
+}
 
 }  // namespace zeq

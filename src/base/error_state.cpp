@@ -61,7 +61,9 @@ void RecordExitCode(ExitCode code) {
   }
 }
 
-ExitCode RecordedExitCode() { return gExitCode; }
+ExitCode RecordedExitCode() {
+  return gExitCode;
+}
 
 void AbortWithCode(ExitCode code) {
   RecordExitCode(code);
@@ -91,7 +93,9 @@ void ReportOutOfMemory() {
   AbortWithCode(ExitCode::OutOfMemory);
 }
 
-void ReportOpenFailure(const char* name) { ReportError(name, LoadMessage(kMsgCannotOpen), name); }
+void ReportOpenFailure(const char* name) {
+  ReportError(name, LoadMessage(kMsgCannotOpen), name);
+}
 
 void ReportCreateFailure(const char* name) {
   ReportError(name, LoadMessage(kMsgCannotCreate), name);
@@ -112,7 +116,9 @@ void ReportCloseFailure(const char* name) {
   AbortWithCode(ExitCode::Fatal);
 }
 
-void ReportSeekFailure(const char* /*name*/) { AbortWithCode(ExitCode::Fatal); }
+void ReportSeekFailure(const char* /*name*/) {
+  AbortWithCode(ExitCode::Fatal);
+}
 
 bool AskRetryAfterWriteFailure(const char* name) {
   LastErrorKeeper keep;
@@ -134,8 +140,14 @@ void PollUserBreak() {
   CurrentFrontend().PumpOneMessage();
 }
 
-void SetProcessEndHook(ProcessEndHook hook) { gEndHook = hook; }
-void SetAbortCleanup(void (*cleanup)()) { gAbortCleanup = cleanup; }
-void ResetPollStamp() { gPollStamped = false; }
+void SetProcessEndHook(ProcessEndHook hook) {
+  gEndHook = hook;
+}
+void SetAbortCleanup(void (*cleanup)()) {
+  gAbortCleanup = cleanup;
+}
+void ResetPollStamp() {
+  gPollStamped = false;
+}
 
 }  // namespace zeq

@@ -10,7 +10,10 @@ namespace {
 class Output {
  public:
   Output(char* out, size_t capacity)
-      : out_(out), limit_(capacity == 0 ? 0 : capacity - 1 < kFormatLimit ? capacity - 1 : kFormatLimit) {}
+      : out_(out),
+        limit_(capacity == 0                 ? 0
+               : capacity - 1 < kFormatLimit ? capacity - 1
+                                             : kFormatLimit) {}
   void Put(char c) {
     if (used_ < limit_) out_[used_++] = c;
   }
@@ -48,10 +51,14 @@ size_t FormatTextV(char* out, size_t capacity, const char* format, va_list args)
     const char* start = p++;
     bool left = false, zero = false, alt = false;
     for (;; ++p) {
-      if (*p == '-') left = true;
-      else if (*p == '0') zero = true;
-      else if (*p == '#') alt = true;
-      else break;
+      if (*p == '-')
+        left = true;
+      else if (*p == '0')
+        zero = true;
+      else if (*p == '#')
+        alt = true;
+      else
+        break;
     }
     int width = 0;
     while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');

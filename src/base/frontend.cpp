@@ -22,7 +22,11 @@ int32_t NoWindowFrontend::ShowMessageBox(const char* text, const char* caption, 
   return kAnswerOk;
 }
 
-Frontend& CurrentFrontend() { return *gFrontend; }
-void SetFrontend(Frontend* frontend) { gFrontend = frontend != nullptr ? frontend : &gNoWindow; }
+Frontend& CurrentFrontend() {
+  return *gFrontend;
+}
+void SetFrontend(Frontend* frontend) {
+  gFrontend = frontend != nullptr ? frontend : &gNoWindow;
+}
 
 }  // namespace zeq

@@ -24,7 +24,9 @@ void ShowInfoLine(const char* format, ...) {
   va_end(args);
 }
 
-void ShowInfoText(const char* text) { CurrentFrontend().AppendLogLine(false, text); }
+void ShowInfoText(const char* text) {
+  CurrentFrontend().AppendLogLine(false, text);
+}
 
 void ShowErrorLineV(const char* format, va_list args) {
   if (format == nullptr) {

@@ -77,6 +77,8 @@ const char* LoadMessage(int32_t id) {
   return text;
 }
 
-void SetMessageTranslator(MessageTranslator translator) { gTranslator = translator; }
+void SetMessageTranslator(MessageTranslator translator) {
+  gTranslator = translator;
+}
 
 }  // namespace zeq

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "crypto/crc32_clmul.h"
+
 namespace zeq {
 
 namespace {
@@ -47,19 +49,12 @@ uint32_t UpdateCrc32(uint32_t crc, const void* data, size_t size) {
   for (; size > 0 && (reinterpret_cast<uintptr_t>(p) & 7) != 0; --size, ++p) {
     crc = t0[(crc ^ *p) & 0xFF] ^ (crc >> 8);
   }
-  // Sixteen bytes per round: two independent eight-byte steps keep the
-  // table lookups of one round from waiting on each other's loads.
-  for (; size >= 16; size -= 16, p += 16) {
-    uint32_t a = LoadLe32(p) ^ crc;
-    uint32_t b = LoadLe32(p + 4);
-    crc = gTables[7][a & 0xFF] ^ gTables[6][(a >> 8) & 0xFF] ^ gTables[5][(a >> 16) & 0xFF] ^
-          gTables[4][a >> 24] ^ gTables[3][b & 0xFF] ^ gTables[2][(b >> 8) & 0xFF] ^
-          gTables[1][(b >> 16) & 0xFF] ^ gTables[0][b >> 24];
-    a = LoadLe32(p + 8) ^ crc;
-    b = LoadLe32(p + 12);
-    crc = gTables[7][a & 0xFF] ^ gTables[6][(a >> 8) & 0xFF] ^ gTables[5][(a >> 16) & 0xFF] ^
-          gTables[4][a >> 24] ^ gTables[3][b & 0xFF] ^ gTables[2][(b >> 8) & 0xFF] ^
-          gTables[1][(b >> 16) & 0xFF] ^ gTables[0][b >> 24];
+  // Long runs go to carry-less multiplication folding where the processor has it.
+  if (size >= 64 && HaveClmulCrc()) {
+    size_t bulk = size & ~static_cast<size_t>(15);
+    crc = UpdateCrc32Clmul(crc, p, bulk);
+    p += bulk;
+    size -= bulk;
   }
   for (; size >= 8; size -= 8, p += 8) {
     uint32_t a = LoadLe32(p) ^ crc;

@@ -15,18 +15,18 @@ TEST(CommandLine, SilentSwitchAndTail) {
   const Case cases[] = {
       {"setup.exe /s", true, " /s"},
       {"setup.exe /S", true, " /S"},
-      {"setup.exe -s", false, ""},                 // no blank-slash: the tail is empty
-      {"setup.exe /x -s", true, " /x -s"},         // "-s" as a word of its own in the tail
-      {"setup.exe /x a-s", false, " /x a-s"},      // "-s" glued to a word
+      {"setup.exe -s", false, ""},                   // no blank-slash: the tail is empty
+      {"setup.exe /x -s", true, " /x -s"},           // "-s" as a word of its own in the tail
+      {"setup.exe /x a-s", false, " /x a-s"},        // "-s" glued to a word
       {"setup.exe /x \"/s\"", false, " /x \"/s\""},  // inside quotes
       {"setup.exe /d \"a /s\"", false, " /d \"a /s\""},
       {"setup.exe /silent", false, " /silent"},
-      {"setup.exe /x/s", true, " /x/s"},           // '/' counts anywhere
+      {"setup.exe /x/s", true, " /x/s"},  // '/' counts anywhere
       {"\"C:\\Program Files\\setup.exe\" /s", true, " /s"},
       {"\"C:\\my /s dir\\setup.exe\" /q", false, " /q"},  // the quoted name is not scanned
-      {"\"C:\\my dir\\setup.exe /s", false, ""},    // unclosed quote: nothing at all
+      {"\"C:\\my dir\\setup.exe /s", false, ""},          // unclosed quote: nothing at all
       {"setup.exe", false, ""},
-      {"setup.exe /s\t", false, " /s\t"},           // only a blank or the end may follow
+      {"setup.exe /s\t", false, " /s\t"},  // only a blank or the end may follow
       {"setup.exe /x \"q\" /s", true, " /x \"q\" /s"},
   };
   for (const Case& c : cases) {

@@ -23,11 +23,11 @@ TEST(ErrorState, PrecedenceTable) {
     ExitCode before, recorded, after;
   };
   const Case cases[] = {
-      {kOk, kWarn, kWarn},         {kDamaged, kWarn, kDamaged},   {kDamaged, kCreate, kCreate},
-      {kCreate, kFatal, kCreate},  {kCancel, kDamaged, kDamaged}, {kWarn, kFatal, kFatal},
-      {kOk, kCancel, kCancel},     {kWarn, kCancel, kWarn},       {kCancel, kWarn, kCancel},
-      {kFatal, kWarn, kFatal},     {kCancel, kFatal, kCancel},    {kFatal, kOpen, kOpen},
-      {kMem, kWrite, kWrite},      {kCreate, kDamaged, kDamaged}, {kDamaged, kOk, kDamaged},
+      {kOk, kWarn, kWarn},        {kDamaged, kWarn, kDamaged},   {kDamaged, kCreate, kCreate},
+      {kCreate, kFatal, kCreate}, {kCancel, kDamaged, kDamaged}, {kWarn, kFatal, kFatal},
+      {kOk, kCancel, kCancel},    {kWarn, kCancel, kWarn},       {kCancel, kWarn, kCancel},
+      {kFatal, kWarn, kFatal},    {kCancel, kFatal, kCancel},    {kFatal, kOpen, kOpen},
+      {kMem, kWrite, kWrite},     {kCreate, kDamaged, kDamaged}, {kDamaged, kOk, kDamaged},
   };
   RecordingFrontend ui;
   for (const Case& c : cases) {

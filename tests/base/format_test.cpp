@@ -18,8 +18,8 @@ TEST(Format, Conversions) {
   EXPECT_EQ((FormatText(out, sizeof out, "%s|%d|%u|%x|%X|%c|%%", "ab", -5, 7u, 255u, 255u, 'z'),
              std::string(out)),
             "ab|-5|7|ff|FF|z|%");
-  FormatText(out, sizeof out, "[%5s][%-5s][%05d][%-4d][%.2s][%#x][%08X]", "ab", "ab", -42, 3,
-             "abc", 0x1fu, 0xABCu);
+  FormatText(out, sizeof out, "[%5s][%-5s][%05d][%-4d][%.2s][%#x][%08X]", "ab", "ab", -42, 3, "abc",
+             0x1fu, 0xABCu);
   EXPECT_EQ(std::string(out), "[   ab][ab   ][-0042][3   ][ab][0x1f][00000ABC]");
   FormatText(out, sizeof out, "%s", static_cast<const char*>(nullptr));
   EXPECT_EQ(std::string(out), "");

@@ -44,3 +44,27 @@ TEST(Crc32, SplitUpdatesAtEveryAlignmentMatchTheBytewiseLoop) {
 
 }  // namespace
 }  // namespace zeq
+
+namespace zeq {
+namespace {
+
+TEST(Crc32, LongBuffersOfEveryLengthNearTheFoldingSteps) {
+  std::mt19937 rng(11);
+  std::vector<uint8_t> data(4096 + 64);
+  for (auto& b : data) b = static_cast<uint8_t>(rng());
+  for (size_t offset : {0u, 1u, 5u, 8u}) {
+    for (size_t n = 0; n < 300; ++n) {
+      uint32_t start = static_cast<uint32_t>(rng());
+      ASSERT_EQ(UpdateCrc32(start, data.data() + offset, n),
+                BytewiseCrc(start, data.data() + offset, n))
+          << offset << "/" << n;
+    }
+    for (size_t n : {1023u, 1024u, 1025u, 4095u, 4096u}) {
+      ASSERT_EQ(UpdateCrc32(0xFFFFFFFFu, data.data() + offset, n),
+                BytewiseCrc(0xFFFFFFFFu, data.data() + offset, n));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zeq

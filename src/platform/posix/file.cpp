@@ -43,7 +43,9 @@ FileHandle OpenFile(const char* name, const char16_t* wide, OpenMode mode, OpenF
   return fd < 0 ? kNoFile : static_cast<FileHandle>(fd);
 }
 
-bool CloseFile(FileHandle handle) { return ::close(static_cast<int>(handle)) == 0; }
+bool CloseFile(FileHandle handle) {
+  return ::close(static_cast<int>(handle)) == 0;
+}
 
 int64_t ReadFile(FileHandle handle, void* buffer, size_t size) {
   size_t done = 0;
@@ -62,7 +64,8 @@ int64_t ReadFile(FileHandle handle, void* buffer, size_t size) {
 int64_t WriteFile(FileHandle handle, const void* data, size_t size) {
   size_t done = 0;
   while (done < size) {
-    ssize_t n = ::write(static_cast<int>(handle), static_cast<const char*>(data) + done, size - done);
+    ssize_t n =
+        ::write(static_cast<int>(handle), static_cast<const char*>(data) + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return done > 0 ? static_cast<int64_t>(done) : -1;
@@ -101,7 +104,11 @@ bool RemoveFile(const char* name, const char16_t* wide) {
   return ::unlink(NativeName(name, wide).c_str()) == 0;
 }
 
-uint32_t LastError() { return static_cast<uint32_t>(errno); }
-void SetLastError(uint32_t value) { errno = static_cast<int>(value); }
+uint32_t LastError() {
+  return static_cast<uint32_t>(errno);
+}
+void SetLastError(uint32_t value) {
+  errno = static_cast<int>(value);
+}
 
 }  // namespace zeq::os

@@ -6,9 +6,13 @@ namespace zeq::os {
 
 namespace {
 
-bool UseWide(const char16_t* wide) { return wide != nullptr && wide[0] != 0; }
+bool UseWide(const char16_t* wide) {
+  return wide != nullptr && wide[0] != 0;
+}
 
-HANDLE ToHandle(FileHandle h) { return reinterpret_cast<HANDLE>(h); }
+HANDLE ToHandle(FileHandle h) {
+  return reinterpret_cast<HANDLE>(h);
+}
 
 }  // namespace
 
@@ -40,7 +44,9 @@ FileHandle OpenFile(const char* name, const char16_t* wide, OpenMode mode, OpenF
   return reinterpret_cast<FileHandle>(h);
 }
 
-bool CloseFile(FileHandle handle) { return CloseHandle(ToHandle(handle)) != 0; }
+bool CloseFile(FileHandle handle) {
+  return CloseHandle(ToHandle(handle)) != 0;
+}
 
 int64_t ReadFile(FileHandle handle, void* buffer, size_t size) {
   size_t done = 0;
@@ -89,7 +95,9 @@ int64_t FileLength(FileHandle handle) {
   return size.QuadPart;
 }
 
-bool TruncateFile(FileHandle handle) { return SetEndOfFile(ToHandle(handle)) != 0; }
+bool TruncateFile(FileHandle handle) {
+  return SetEndOfFile(ToHandle(handle)) != 0;
+}
 
 bool IsCharacterDeviceOrPipe(FileHandle handle) {
   DWORD type = GetFileType(ToHandle(handle));
@@ -101,7 +109,11 @@ bool RemoveFile(const char* name, const char16_t* wide) {
                        : DeleteFileA(name) != 0;
 }
 
-uint32_t LastError() { return GetLastError(); }
-void SetLastError(uint32_t value) { ::SetLastError(value); }
+uint32_t LastError() {
+  return GetLastError();
+}
+void SetLastError(uint32_t value) {
+  ::SetLastError(value);
+}
 
 }  // namespace zeq::os

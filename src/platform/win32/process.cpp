@@ -30,9 +30,15 @@ bool GetEnvironment(const char* name, std::string& value) {
   return true;
 }
 
-uint32_t TickCount() { return GetTickCount(); }
-void SleepMilliseconds(uint32_t ms) { Sleep(ms); }
+uint32_t TickCount() {
+  return GetTickCount();
+}
+void SleepMilliseconds(uint32_t ms) {
+  Sleep(ms);
+}
 
-void ExitProcess(int status) { ::ExitProcess(static_cast<UINT>(status)); }
+void ExitProcess(int status) {
+  ::ExitProcess(static_cast<UINT>(status));
+}
 
 }  // namespace zeq::os
