@@ -1,12 +1,33 @@
 #include "app/main_flow.h"
 
+#include "app/archive_phases.h"
 #include "app/command_line.h"
 #include "app/sfx_settings.h"
+#include "app/start_dialog.h"
 #include "base/dialog_state.h"
 #include "base/error_state.h"
+#include "base/frontend.h"
 #include "platform/process.h"
 
 namespace zeq {
+
+namespace {
+
+constexpr FlowSteps kRealSteps = {LoadScript, RunExtraction, RunScriptPhase};
+const FlowSteps* gSteps = &kRealSteps;
+
+}  // namespace
+
+const FlowSteps& CurrentFlowSteps() {
+  return *gSteps;
+}
+void SetFlowSteps(const FlowSteps* steps) {
+  gSteps = steps != nullptr ? steps : &kRealSteps;
+}
+
+void RunPhase(DialogWindow* window, ScriptPhase phase) {
+  gSteps->runScriptPhase(window, Settings().scriptText.c_str(), phase);
+}
 
 void StartUp() {
   SfxSettings& s = Settings();
@@ -27,6 +48,29 @@ int FinalExitCode() {
   }
   Dialog().stopRequest = 2;
   return static_cast<int>(RecordedExitCode());
+}
+
+int RunMainFlow(Dialogs& dialogs) {
+  StartUp();
+  // Log lines, boxes, progress and the fatal end go to the dialogs.
+  DialogFrontend frontend(dialogs);
+  SetFrontend(&frontend);
+  dialogs.SetUp();
+
+  dialogs.RunStartDialog();
+  Dialog().mainWindow = nullptr;
+
+  if (Dialog().stopRequest == 0 && Dialog().shownErrors == 0) {
+    RunPhase(nullptr, ScriptPhase::PhaseFinal);
+  }
+  dialogs.TearDown();
+  if (Settings().scriptLength > 0) {
+    Settings().scriptText.clear();
+    Settings().scriptText.shrink_to_fit();
+  }
+  int code = FinalExitCode();
+  SetFrontend(nullptr);
+  return code;
 }
 
 }  // namespace zeq
