@@ -1,0 +1,88 @@
+#include "ui/tty/terminal.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace zeq::tty {
+
+namespace {
+
+volatile sig_atomic_t gInterrupted = 0;
+struct sigaction gPrevious;
+bool gCatching = false;
+
+void OnInterrupt(int) {
+  gInterrupted = 1;
+}
+
+void WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+bool InputIsTerminal() {
+  return ::isatty(STDIN_FILENO) == 1;
+}
+bool OutputIsTerminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
+bool ErrorIsTerminal() {
+  return ::isatty(STDERR_FILENO) == 1;
+}
+
+void CatchInterrupt() {
+  if (gCatching) return;
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a waiting read returns at once
+  if (::sigaction(SIGINT, &action, &gPrevious) == 0) gCatching = true;
+}
+
+void ReleaseInterrupt() {
+  if (!gCatching) return;
+  ::sigaction(SIGINT, &gPrevious, nullptr);
+  gCatching = false;
+}
+
+bool TakeInterrupt() {
+  if (gInterrupted == 0) return false;
+  gInterrupted = 0;
+  return true;
+}
+
+ReadResult ReadLine(std::string& line) {
+  line.clear();
+  while (true) {
+    if (TakeInterrupt()) return ReadResult::Interrupted;
+    char c;
+    ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return line.empty() ? ReadResult::EndOfInput : ReadResult::Line;
+    if (c == '\n') break;
+    if (c != '\r') line += c;
+  }
+  return ReadResult::Line;
+}
+
+void WriteOut(const std::string& text) {
+  WriteAll(STDOUT_FILENO, text);
+}
+
+void WriteErr(const std::string& text, bool emphasis) {
+  if (emphasis && ErrorIsTerminal()) {
+    WriteAll(STDERR_FILENO, "\033[1;31m" + text + "\033[0m");
+  } else {
+    WriteAll(STDERR_FILENO, text);
+  }
+}
+
+}  // namespace zeq::tty

@@ -1,0 +1,267 @@
+#include "ui/tty/tty_dialogs.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/license_dialog.h"
+#include "app/sfx_settings.h"
+#include "app/start_dialog.h"
+#include "base/dialog_state.h"
+#include "base/frontend.h"
+#include "html/html_text.h"
+#include "ui/tty/terminal.h"
+
+namespace zeq {
+
+namespace {
+
+constexpr int kBarWidth = 40;
+
+// What a text control shows for a text: HTML made plain; a plain text keeps
+// its paragraphs and loses its single line ends, as in the dialog.
+std::string PlainForTerminal(const char* text) {
+  std::string plain =
+      LooksLikeHtml(text) ? HtmlToPlainText(text) : HtmlToPlainText(PlainTextToHtml(text).c_str());
+  std::string out;
+  for (char c : plain)
+    if (c != '\r') out += c;
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+std::string Heading(const std::string& caption) {
+  return "== " + caption + " ==\n\n";
+}
+
+// Paths are written with '\' inside the program.
+std::string NativePath(const std::string& path) {
+  std::string out = path;
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+class TtyLicense : public DialogWindow {
+ public:
+  void* Handle() override { return this; }
+  void SetCaption(const char* text) override { caption = text; }
+  void SetControlText(int32_t, const char*) override {}
+  void EnableControl(int32_t, bool) override {}
+  void ShowText(const char* t) override { text = PlainForTerminal(t); }
+  void EndDialog(int32_t r) override { result = r; }
+
+  std::string caption = "License";
+  std::string text;
+  int32_t result = -1;
+};
+
+}  // namespace
+
+TtyDialogs::TtyDialogs()
+    : caption_("Ombrel self-extracting archive"),
+      installLabel_("Install"),
+      interactive_(tty::InputIsTerminal()),
+      outTerminal_(tty::OutputIsTerminal()),
+      errTerminal_(tty::ErrorIsTerminal()) {}
+
+bool TtyDialogs::Quiet() const {
+  return Settings().silentMode == 1 && !rendered_;
+}
+
+void TtyDialogs::SetUp() {
+  tty::CatchInterrupt();
+}
+void TtyDialogs::TearDown() {
+  EraseProgress();
+  tty::ReleaseInterrupt();
+}
+
+void TtyDialogs::SetControlText(int32_t id, const char* text) {
+  if (id == kCtlInstall) installLabel_ = text;
+}
+
+void TtyDialogs::EnableControl(int32_t id, bool enable) {
+  if (id == kCtlDestination) destinationEnabled_ = enable;
+  if (id == kCtlBrowse) browseEnabled_ = enable;
+}
+
+void TtyDialogs::ShowText(const char* text) {
+  text_ = PlainForTerminal(text);
+}
+
+void TtyDialogs::EndDialog(int32_t result) {
+  ended_ = true;
+  result_ = result;
+}
+
+void TtyDialogs::Render() {
+  if (rendered_) return;
+  rendered_ = true;
+  std::string screen = Heading(caption_);
+  if (!text_.empty()) screen += text_ + "\n\n";
+  tty::WriteOut(screen);
+}
+
+void TtyDialogs::ShowDialog() {
+  Render();
+}
+
+int32_t TtyDialogs::RunStartDialog() {
+  ended_ = false;
+  StartDialogInit(*this);
+  while (!ended_) HandleNextCommand();
+  return result_;
+}
+
+void TtyDialogs::HandleNextCommand() {
+  int32_t id;
+  if (!posted_.empty()) {
+    id = posted_.front();
+    posted_.pop_front();
+  } else if (tty::TakeInterrupt()) {
+    id = kCtlCancel;
+  } else {
+    id = AskUser();
+  }
+  StartDialogCommand(*this, id);
+}
+
+int32_t TtyDialogs::AskUser() {
+  const bool closing = Dialog().finished;
+  if (!interactive_) {
+    // Nobody can press Install; after a report the log has been written.
+    return closing ? kCtlInstall : kCtlCancel;
+  }
+  Render();
+  EraseProgress();
+  std::string line;
+  if (closing) {
+    tty::WriteOut("[Enter] " + installLabel_ + ": ");
+    return tty::ReadLine(line) == tty::ReadResult::Line ? kCtlInstall : kCtlCancel;
+  }
+  while (true) {
+    std::string prompt = "Destination folder: " + destination_ + "\n[Enter] " + installLabel_;
+    if (browseEnabled_ || destinationEnabled_) prompt += "   [b] Browse...";
+    prompt += "   [c] Cancel: ";
+    tty::WriteOut(prompt);
+    tty::ReadResult r = tty::ReadLine(line);
+    if (r != tty::ReadResult::Line) {
+      tty::WriteOut("\n");
+      return kCtlCancel;
+    }
+    if (line.empty()) return kCtlInstall;
+    if (line == "c" || line == "C") return kCtlCancel;
+    if ((line == "b" || line == "B") && (browseEnabled_ || destinationEnabled_)) return kCtlBrowse;
+  }
+}
+
+int32_t TtyDialogs::RunLicenseDialog() {
+  TtyLicense license;
+  LicenseDialogInit(license);
+  if (license.result >= 0) return license.result;
+  // No one at the terminal can accept a license.
+  if (!interactive_) return 0;
+  EraseProgress();
+  tty::WriteOut(Heading(license.caption) + license.text + "\n\n");
+  std::string line;
+  while (license.result < 0) {
+    tty::WriteOut("[a] Accept   [d] Decline: ");
+    tty::ReadResult r = tty::ReadLine(line);
+    if (r != tty::ReadResult::Line) {
+      tty::WriteOut("\n");
+      LicenseDialogCommand(license, kCtlCancel);
+    } else if (line == "a" || line == "A") {
+      LicenseDialogCommand(license, kCtlInstall);
+    } else if (line == "d" || line == "D") {
+      LicenseDialogCommand(license, kCtlCancel);
+    }
+  }
+  tty::WriteOut("\n");
+  return license.result;
+}
+
+void TtyDialogs::AppendLogLine(bool bold, const char* text) {
+  EraseProgress();
+  if (bold) {
+    tty::WriteErr(std::string(text) + "\n", true);
+  } else if (!Quiet()) {
+    tty::WriteOut(std::string(text) + "\n");
+  }
+  // Redrawn by the next progress step.
+}
+
+void TtyDialogs::SetProgress(uint32_t percent) {
+  if (!outTerminal_ || Quiet() || static_cast<int32_t>(percent) == progress_) return;
+  progress_ = static_cast<int32_t>(percent);
+  int filled = static_cast<int>(percent) * kBarWidth / 100;
+  std::string bar = "\r[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
+                    std::to_string(percent) + "%";
+  tty::WriteOut(bar);
+}
+
+void TtyDialogs::EraseProgress() {
+  if (progress_ < 0) return;
+  tty::WriteOut("\r\033[K");
+  progress_ = -1;
+}
+
+int32_t TtyDialogs::ShowMessageBox(const char* text, const char* caption, uint32_t style) {
+  EraseProgress();
+  tty::WriteErr(std::string(caption) + ": " + text + "\n", false);
+  uint32_t buttons = style & 0x0F;
+  if (buttons != kBoxRetryCancel && buttons != kBoxYesNo) return kAnswerOk;
+  const bool retry = buttons == kBoxRetryCancel;
+  if (!interactive_) return retry ? kAnswerCancel : kAnswerNo;
+  std::string line;
+  while (true) {
+    tty::WriteOut(retry ? "[r] Retry   [c] Cancel: " : "[y] Yes   [n] No: ");
+    if (tty::ReadLine(line) != tty::ReadResult::Line) {
+      tty::WriteOut("\n");
+      return retry ? kAnswerCancel : kAnswerNo;
+    }
+    if (retry && (line == "r" || line == "R")) return kAnswerRetry;
+    if (retry && (line == "c" || line == "C")) return kAnswerCancel;
+    if (!retry && (line == "y" || line == "Y")) return kAnswerYes;
+    if (!retry && (line == "n" || line == "N")) return kAnswerNo;
+  }
+}
+
+bool TtyDialogs::BrowseForFolder(const char* title, std::string& path) {
+  if (!interactive_) return false;
+  tty::WriteOut(std::string(title) + " [" + path + "]: ");
+  std::string line;
+  if (tty::ReadLine(line) != tty::ReadResult::Line) {
+    tty::WriteOut("\n");
+    return false;
+  }
+  if (line.empty()) return false;
+  path = line;
+  return true;
+}
+
+void TtyDialogs::PumpOneMessage() {
+  if (!ended_ && tty::TakeInterrupt()) StartDialogCommand(*this, kCtlCancel);
+}
+
+void TtyDialogs::WaitForMessage() {
+  HandleNextCommand();
+}
+
+std::string TtyDialogs::CurrentFolder() {
+  char buffer[4096];
+  return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+void TtyDialogs::CreateFolders(const std::string& path) {
+  std::string native = NativePath(path);
+  for (size_t i = 1; i <= native.size(); ++i) {
+    if (i == native.size() || native[i] == '/') ::mkdir(native.substr(0, i).c_str(), 0777);
+  }
+}
+
+bool TtyDialogs::EnterFolder(const std::string& path) {
+  return !path.empty() && ::chdir(NativePath(path).c_str()) == 0;
+}
+
+}  // namespace zeq

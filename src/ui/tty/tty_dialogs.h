@@ -1,0 +1,77 @@
+// The start and license dialogs in a terminal: a header with the caption and
+// the text, the destination with a way to change it, Install and Cancel as
+// answers to a prompt, a progress bar, and the log as lines on the output
+// (error lines bold red on a terminal). Ctrl-C is the Cancel button. Without
+// a terminal on the input nothing ever waits: no one is there to press
+// Install, so the dialog is cancelled unless the run is silent.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "ui/dialogs.h"
+
+namespace zeq {
+
+class TtyDialogs : public Dialogs {
+ public:
+  TtyDialogs();
+
+  void* Handle() override { return this; }
+  void SetCaption(const char* text) override { caption_ = text; }
+  void SetControlText(int32_t id, const char* text) override;
+  void EnableControl(int32_t id, bool enable) override;
+  void ShowText(const char* text) override;
+  void EndDialog(int32_t result) override;
+
+  void SetUp() override;
+  void TearDown() override;
+  int32_t RunStartDialog() override;
+  int32_t RunLicenseDialog() override;
+  void ShowDialog() override;
+
+  std::string DestinationText() override { return destination_; }
+  void SetDestinationText(const char* text) override { destination_ = text; }
+
+  void ClearText() override { text_.clear(); }
+  void BeginLog() override {}
+  void AppendLogLine(bool bold, const char* text) override;
+  void SetProgress(uint32_t percent) override;
+
+  int32_t ShowMessageBox(const char* text, const char* caption, uint32_t style) override;
+  bool BrowseForFolder(const char* title, std::string& path) override;
+
+  void PumpOneMessage() override;
+  void WaitForMessage() override;
+  void PostCommand(int32_t id) override { posted_.push_back(id); }
+
+  std::string CurrentFolder() override;
+  void CreateFolders(const std::string& path) override;
+  bool EnterFolder(const std::string& path) override;
+
+ private:
+  // One command from the user (or from the queue) into the dialog's logic.
+  void HandleNextCommand();
+  int32_t AskUser();
+  void Render();
+  void EraseProgress();
+  bool Quiet() const;
+
+  std::string caption_;
+  std::string text_;  // plain text shown in the text area
+  std::string destination_;
+  std::string installLabel_;
+  bool destinationEnabled_ = true;
+  bool browseEnabled_ = true;
+  bool ended_ = true;
+  int32_t result_ = 0;
+  bool rendered_ = false;
+  bool interactive_;       // a user can answer on the input
+  bool outTerminal_;       // the progress bar can be drawn
+  bool errTerminal_;       // error lines can be coloured
+  int32_t progress_ = -1;  // percentage on screen, -1 none
+  std::deque<int32_t> posted_;
+};
+
+}  // namespace zeq
