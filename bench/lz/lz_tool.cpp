@@ -1,0 +1,100 @@
+// Compresses or decompresses a file with the LZ codec as a raw stream (an
+// 8-byte little-endian size, then the packed data), for whole-process
+// comparisons with other compressors.
+//   zeq_lz c [-1..-5] input output
+//   zeq_lz d input output
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "decode/lz_decoder.h"
+#include "zeqpack/lib/lz_encoder.h"
+
+namespace {
+
+bool ReadFile(const char* name, std::vector<uint8_t>& data) {
+  FILE* f = std::fopen(name, "rb");
+  if (f == nullptr) return false;
+  uint8_t buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) data.insert(data.end(), buf, buf + n);
+  std::fclose(f);
+  return true;
+}
+
+class BufferSource : public zeq::PackedSource {
+ public:
+  BufferSource(const uint8_t* data, size_t size) : data_(data), left_(size) {}
+  int32_t ReadPacked(uint8_t* buffer, int32_t count) override {
+    size_t n = left_ < static_cast<size_t>(count) ? left_ : static_cast<size_t>(count);
+    std::memcpy(buffer, data_, n);
+    data_ += n;
+    left_ -= n;
+    return static_cast<int32_t>(n);
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t left_;
+};
+
+class FileSink : public zeq::UnpackedSink {
+ public:
+  explicit FileSink(FILE* f) : f_(f) {}
+  void WriteUnpacked(const uint8_t* data, size_t size) override {
+    if (std::fwrite(data, 1, size, f_) != size) failed = true;
+  }
+  bool failed = false;
+
+ private:
+  FILE* f_;
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: zeq_lz c [-1..-5] input output | zeq_lz d input output\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return Usage();
+  bool compress = std::strcmp(argv[1], "c") == 0;
+  int arg = 2;
+  int level = zeq::LzEncoder::kDefaultLevel;
+  if (compress && argv[arg][0] == '-') level = std::atoi(argv[arg++] + 1);
+  if (arg + 2 != argc) return Usage();
+  std::vector<uint8_t> in;
+  if (!ReadFile(argv[arg], in)) {
+    std::perror(argv[arg]);
+    return 1;
+  }
+  FILE* out = std::fopen(argv[arg + 1], "wb");
+  if (out == nullptr) {
+    std::perror(argv[arg + 1]);
+    return 1;
+  }
+  if (compress) {
+    std::vector<uint8_t> packed(8);
+    uint64_t size = in.size();
+    for (int i = 0; i < 8; ++i) packed[i] = static_cast<uint8_t>(size >> (8 * i));
+    zeq::LzEncoder enc(level);
+    enc.Encode(in.data(), in.size(), false, packed);
+    std::fwrite(packed.data(), 1, packed.size(), out);
+  } else {
+    if (in.size() < 8) return 1;
+    uint64_t size = 0;
+    for (int i = 0; i < 8; ++i) size |= uint64_t{in[i]} << (8 * i);
+    BufferSource src(in.data() + 8, in.size() - 8);
+    FileSink sink(out);
+    zeq::LzDecoder dec(src, sink);
+    dec.outputLimit = static_cast<int64_t>(size);
+    dec.DecodeEntry(29, false);
+    if (sink.failed || dec.outputCount < static_cast<int64_t>(size)) {
+      std::fprintf(stderr, "decoding failed\n");
+      return 1;
+    }
+  }
+  return std::fclose(out) == 0 ? 0 : 1;
+}
