@@ -37,8 +37,9 @@ enum class FindResult {
 };
 
 // Starts a search. The mask is a path whose name part may hold '*' and '?';
-// the wide mask is used when it is not empty and the system has wide calls
-// (Windows), the narrow one otherwise ('\' and '/' both separate). On Found,
+// the wide mask is used when it is not empty, the narrow one otherwise ('\'
+// and '/' both separate). POSIX uses the narrow mask also when the wide one
+// is its exact conversion, and then reports exact narrow names. On Found,
 // `handle` is the open search; otherwise it is kNoFind.
 FindResult FindFirst(const char* mask, const char16_t* wideMask, FindHandle& handle,
                      FindEntry& entry);

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
+#include "platform/charset.h"
 #include "platform/posix/native_name.h"
 
 namespace zeq::os {
@@ -19,6 +21,7 @@ namespace zeq::os {
 namespace {
 
 struct Search {
+  bool wide = false;   // the wide mask was used: names are reported in UTF-16
   DIR* dir = nullptr;  // none for a search of one exact name
   std::string folder;  // with its trailing '/', or empty for the current folder
   std::string pattern;
@@ -60,10 +63,14 @@ uint64_t ToFileTime(const struct timespec& ts) {
 }
 
 // False when the entry vanished or cannot be examined.
-bool FillEntry(const std::string& path, const char* name, FindEntry& entry) {
+bool FillEntry(const std::string& path, const char* name, bool wide, FindEntry& entry) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return false;
-  entry.wideUsed = false;
+  entry.wideUsed = wide;
+  if (wide && !AnsiToWide(name, entry.wideName, sizeof(entry.wideName) / sizeof(char16_t))) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   size_t length = std::strlen(name);
   if (length >= sizeof(entry.name)) length = sizeof(entry.name) - 1;
   std::memcpy(entry.name, name, length);
@@ -93,7 +100,8 @@ FindResult ReadMatching(Search& search, FindEntry& entry) {
     struct dirent* d = readdir(search.dir);
     if (d == nullptr) return errno == 0 ? FindResult::NotFound : FindResult::Failed;
     if (!MatchPattern(search.pattern.c_str(), d->d_name)) continue;
-    if (FillEntry(search.folder + d->d_name, d->d_name, entry)) return FindResult::Found;
+    if (FillEntry(search.folder + d->d_name, d->d_name, search.wide, entry))
+      return FindResult::Found;
   }
 }
 
@@ -106,11 +114,20 @@ bool MissingError(int error) {
 FindResult FindFirst(const char* mask, const char16_t* wideMask, FindHandle& handle,
                      FindEntry& entry) {
   handle = kNoFind;
-  std::string path =
-      mask != nullptr && mask[0] != 0 ? NativeName(mask, nullptr) : NativeName(nullptr, wideMask);
+  // The wide mask wins, as with every file call; when it says the same as the
+  // narrow one, the narrow one is used so that names are reported with their
+  // exact bytes.
+  bool useWide = wideMask != nullptr && wideMask[0] != 0;
+  if (useWide && mask != nullptr && mask[0] != 0) {
+    char16_t converted[1024];
+    if (AnsiToWide(mask, converted, 1024) && std::u16string_view(converted) == wideMask)
+      useWide = false;
+  }
+  std::string path = useWide ? NativeName(nullptr, wideMask) : NativeName(mask, nullptr);
   size_t slash = path.rfind('/');
   Search* search = new (std::nothrow) Search;
   if (search == nullptr) return FindResult::Failed;
+  search->wide = useWide;
   if (slash == std::string::npos) {
     search->pattern = path;
   } else {
@@ -121,7 +138,7 @@ FindResult FindFirst(const char* mask, const char16_t* wideMask, FindHandle& han
   if (search->pattern.empty()) {
     result = FindResult::NotFound;
   } else if (search->pattern.find_first_of("*?") == std::string::npos) {
-    if (FillEntry(path, search->pattern.c_str(), entry)) {
+    if (FillEntry(path, search->pattern.c_str(), useWide, entry)) {
       result = FindResult::Found;
     } else {
       result = MissingError(errno) ? FindResult::NotFound : FindResult::Failed;
