@@ -1,19 +1,41 @@
 #include "app/archive_phases.h"
 
+#include <new>
+
 #include "app/sfx_settings.h"
+#include "archive/archive_reader.h"
 #include "base/error_state.h"
 #include "crypto/crc32.h"
+#include "extract/extract_job.h"
+#include "extract/extract_options.h"
 
 namespace zeq {
 
 void LoadScript() {
   BuildCrcTable();
   ResetErrorState();
+  ArchiveReader* reader = new (std::nothrow) ArchiveReader();
+  if (reader == nullptr) ReportOutOfMemory();
+  // A program file without a usable archive simply has no script; the
+  // opening has reported why.
+  reader->OpenArchive(Settings().modulePath.c_str(), nullptr);
+  delete reader;
 }
 
 void RunExtraction() {
   BuildCrcTable();
   ResetErrorState();
+  ExtractOptions* options = new (std::nothrow) ExtractOptions();
+  ExtractJob* job = options != nullptr ? new (std::nothrow) ExtractJob() : nullptr;
+  if (job == nullptr) ReportOutOfMemory();
+  options->command[0] = 'X';
+  options->command[1] = '\0';
+  options->fileMasks.AddName("*");
+  options->archiveNames.AddName(Settings().modulePath.c_str());
+  options->restoreSecurity = true;
+  job->RunCommand(*options);
+  delete job;
+  delete options;
 }
 
 }  // namespace zeq

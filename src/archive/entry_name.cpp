@@ -2,52 +2,34 @@
 
 #include <cstring>
 
+#include "base/charset.h"
+#include "base/unicode_name.h"
+
 namespace zeq {
-
-namespace {
-
-// Interim UTF-8 decoding of a name field without a zero byte; the shared
-// character-set helpers (DecodeUtf8, DecodePackedName and the OEM
-// conversions) take this over. Malformed sequences stop the name.
-int DecodeUtf8Name(const uint8_t* in, uint32_t size, char16_t* out, int capacity) {
-  int n = 0;
-  uint32_t i = 0;
-  while (i < size) {
-    uint32_t c = in[i];
-    uint32_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
-    if ((c >= 0x80 && c < 0xC0) || c >= 0xF8 || size - i <= extra) break;
-    if (extra != 0) c &= 0x3Fu >> extra;
-    bool valid = true;
-    for (uint32_t k = 1; k <= extra; ++k) {
-      valid = valid && (in[i + k] & 0xC0) == 0x80;
-      c = (c << 6) | (in[i + k] & 0x3F);
-    }
-    if (!valid || c > 0x10FFFF) break;
-    i += extra + 1;
-    int units = c >= 0x10000 ? 2 : 1;
-    if (n + units > capacity - 1) break;
-    if (units == 2) {
-      c -= 0x10000;
-      out[n++] = static_cast<char16_t>(0xD800 + (c >> 10));
-      out[n++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out[n++] = static_cast<char16_t>(c);
-    }
-  }
-  out[n] = 0;
-  return n;
-}
-
-}  // namespace
 
 void DecodeEntryName(FileEntry& entry, const uint8_t* field, uint32_t size) {
   entry.wideName[0] = 0;
   if (!entry.Has(EntryFlag::UnicodeName)) return;
-  if (std::memchr(field, 0, size) == nullptr) {
-    // Without a zero byte the field is UTF-8; the narrow copy stays as stored.
-    DecodeUtf8Name(field, size, entry.wideName, kNameCapacity);
+  const void* zero = std::memchr(field, 0, size);
+  if (zero == nullptr) {
+    // Without a zero byte the whole field is UTF-8; the narrow (OEM) name is
+    // made from it.
+    char utf8[kMaxNameField + 1];
+    std::memcpy(utf8, field, size);
+    utf8[size] = '\0';
+    DecodeUtf8(utf8, entry.wideName, kNameCapacity - 1);
+    if (WideToAnsi(entry.wideName, entry.name, kNameCapacity - 1)) {
+      AnsiToOemInPlace(entry.name);
+    } else {
+      entry.name[0] = '\0';
+    }
+  } else {
+    // The narrow name, a zero, then the packed form of the wide name.
+    size_t narrowLength = static_cast<size_t>(static_cast<const uint8_t*>(zero) - field);
+    PackedNameState state;
+    DecodePackedName(state, entry.name, field + narrowLength + 1, size - narrowLength - 1,
+                     entry.wideName, kNameCapacity);
   }
-  // A packed Unicode name after the zero byte is left to the shared decoder.
   if (entry.wideName[0] == 0) entry.flags &= static_cast<uint16_t>(~EntryFlag::UnicodeName);
 }
 

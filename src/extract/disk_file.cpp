@@ -4,6 +4,8 @@
 
 #include "base/error_state.h"
 #include "extract/open_file_table.h"
+#include "extract/output_names.h"
+#include "platform/fs.h"
 
 namespace zeq {
 
@@ -223,6 +225,21 @@ void DiskFile::PreAllocate(int64_t size) {
   if (!IsOpen() || size < 0 || !os::SeekFile(handle_, size)) return;
   Truncate();
   Seek(0, SeekOrigin::Start);
+}
+
+void DiskFile::SetTime(const TimeFields* modification, const TimeFields* creation,
+                       const TimeFields* access) {
+  if (!IsOpen()) return;
+  uint64_t m, c, a;
+  const uint64_t* mp = FileTimeToSet(modification, m);
+  const uint64_t* cp = FileTimeToSet(creation, c);
+  const uint64_t* ap = FileTimeToSet(access, a);
+  if (mp == nullptr && cp == nullptr && ap == nullptr) return;
+  os::SetFileTimes(handle_, cp, ap, mp);
+}
+
+bool DiskFile::SetAttributes(uint32_t attributes) {
+  return SetAttributesByName(name, wideName, attributes);
 }
 
 bool DiskFile::IsCharDeviceOrPipe() const {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/file_time.h"
 #include "platform/file.h"
 
 namespace zeq {
@@ -56,6 +57,12 @@ class DiskFile {
   bool Truncate();
   // Gives the file exactly `size` bytes and moves to its start.
   void PreAllocate(int64_t size);
+
+  // Gives the open file each time that is given and set (year not 0).
+  void SetTime(const TimeFields* modification, const TimeFields* creation,
+               const TimeFields* access);
+  // Sets the attributes by the file's names; the file may be closed.
+  bool SetAttributes(uint32_t attributes);
 
   bool IsOpen() const { return handle_ != os::kNoFile; }
   bool IsCharDeviceOrPipe() const;

@@ -1,0 +1,401 @@
+#include "extract/extract_job.h"
+
+#include <cstring>
+#include <new>
+
+#include "archive/archive_reader.h"
+#include "base/charset.h"
+#include "base/error_state.h"
+#include "base/message_log.h"
+#include "base/messages.h"
+#include "base/path.h"
+#include "base/safe_name.h"
+#include "base/text.h"
+#include "base/wildcard.h"
+#include "extract/disk_file.h"
+#include "extract/output_file.h"
+#include "extract/output_names.h"
+
+namespace zeq {
+
+namespace {
+
+// Reports without text: they show nothing, yet a translation may give them one.
+constexpr int32_t kMsgNoFilesExtracted = 835;
+constexpr int32_t kMsgDeviceOutput = 1030;
+constexpr int32_t kMsgInvalidName = 1110;
+
+constexpr int32_t kStoredBlock = 65536;
+// Implausible sizes do not reserve disk space up front.
+constexpr int64_t kPreAllocateRatio = 2048;
+constexpr int64_t kPreAllocateLimit = 100000000;
+
+constexpr uint8_t kCreatorWindows = 2;
+
+bool HasWide(const char16_t* wide) {
+  return wide != nullptr && wide[0] != 0;
+}
+
+// a + b into a buffer of kPathSize; false when it does not fit.
+bool JoinNarrow(char* out, const char* a, const char* b) {
+  size_t la = TextLength(a), lb = TextLength(b);
+  if (la + lb >= kPathSize) return false;
+  std::memmove(out, a, la);
+  std::memcpy(out + la, b, lb + 1);
+  return true;
+}
+
+bool JoinWide(char16_t* out, const char16_t* a, const char16_t* b) {
+  size_t la = WideLength(a), lb = WideLength(b);
+  if (la + lb >= kPathSize) return false;
+  std::memmove(out, a, la * sizeof(char16_t));
+  std::memcpy(out + la, b, (lb + 1) * sizeof(char16_t));
+  return true;
+}
+
+}  // namespace
+
+ExtractJob::ExtractJob() : decoder(*this, *this) {}
+
+ExtractJob::~ExtractJob() {
+  volatile char* p = password;
+  for (size_t i = 0; i < sizeof password; ++i) p[i] = 0;
+}
+
+int32_t MatchEntryMasks(const ExtractOptions& options, const FileEntry& entry, bool* exact) {
+  if (TextLength(entry.name) >= kPathSize || WideLength(entry.wideName) >= kPathSize) return 0;
+  NameList& masks = const_cast<NameList&>(options.fileMasks);
+  masks.RewindNames();
+  const char* mask = nullptr;
+  for (int32_t number = 1; masks.NextName(&mask); ++number) {
+    if (MatchFileMask(mask, entry.name)) {
+      if (exact != nullptr) *exact = CompareNoCase(mask, entry.name) == 0;
+      return number;
+    }
+  }
+  return 0;
+}
+
+void ExtractJob::RunCommand(ExtractOptions& options) {
+  passwordCancelled = false;
+  commandLetter = options.command[0];
+  options.archiveNames.RewindNames();
+  while (options.archiveNames.NextNameCopy(archiveName, archiveWideName, kPathSize)) {
+    ExtractOneArchive(options);
+  }
+  if (extractedCount == 0) {
+    RecordExitCode(ExitCode::Warning);
+    if (!passwordCancelled) ReportError(archiveName, LoadMessage(kMsgNoFilesExtracted));
+  }
+}
+
+void ExtractJob::ExtractOneArchive(ExtractOptions& options) {
+  ReaderOptions readerOptions;
+  readerOptions.shareWrite = options.shareWrite;
+  ArchiveReader* reader = new (std::nothrow) ArchiveReader(&readerOptions);
+  if (reader == nullptr) ReportOutOfMemory();
+  if (!reader->OpenWithReport(archiveName, archiveWideName)) {
+    RecordExitCode(ExitCode::OpenFailed);
+    delete reader;
+    return;
+  }
+  if (!reader->RecognizeArchive(true)) {
+    if (HasExtension(archiveName, "zeq")) RecordExitCode(ExitCode::Warning);
+    delete reader;
+    return;
+  }
+  if (reader->IsOpen()) {
+    BeginArchive(options, *reader);
+    while (ProcessBlock(options, *reader, reader->FetchHeader())) {
+    }
+  }
+  // The pipe must not keep pointing at what this archive owned.
+  archive = nullptr;
+  output = nullptr;
+  delete reader;
+}
+
+void ExtractJob::BeginArchive(ExtractOptions& options, ArchiveReader& reader) {
+  volumeSize = reader.Length();
+  matchedCount = 0;
+  passwordGiven = options.password[0] != '\0';
+  if (passwordGiven) CopyTextN(password, options.password, sizeof password);
+  password[sizeof password - 1] = '\0';
+  continuesInNextVolume = false;
+  lastExtracted = false;
+  stopAtNextFile = false;
+  exactOnly = true;
+}
+
+bool ExtractJob::SwitchToNextVolume(ArchiveReader& reader) {
+  if (volumeSwitch == nullptr || !volumeSwitch->SwitchVolume(reader, nullptr, commandLetter)) {
+    RecordExitCode(ExitCode::Warning);
+    return false;
+  }
+  stopAtNextFile = false;
+  return true;
+}
+
+bool ExtractJob::ProcessBlock(ExtractOptions& options, ArchiveReader& reader, uint32_t size) {
+  if (size == 0) {
+    if (!continuesInNextVolume) return false;
+    if (!SwitchToNextVolume(reader)) return false;
+    // The switch has read the first header of the new volume.
+  }
+  switch (reader.currentType) {
+    case BlockType::File:
+      return ProcessFileHeader(options, reader);
+    case BlockType::Authenticity:
+    case BlockType::OldAuthenticity:
+      stopAtNextFile = true;
+      break;
+    case BlockType::Sub:
+      if (std::strcmp(reader.subEntry.name, "AV") == 0) stopAtNextFile = true;
+      if (lastExtracted && subBlocks != nullptr) {
+        subBlocks->ApplyFileSubBlock(options, reader, destName,
+                                     HasWide(destWideName) ? destWideName : nullptr);
+      }
+      break;
+    case BlockType::End:
+      if ((reader.endHeader.flags & EndFlag::MoreVolumes) == 0) return false;
+      if (!SwitchToNextVolume(reader)) return false;
+      reader.Seek(reader.blockStart);
+      return true;
+    default:
+      break;
+  }
+  reader.SkipToNextBlock();
+  return true;
+}
+
+bool ExtractJob::ProcessFileHeader(ExtractOptions& options, ArchiveReader& reader) {
+  FileEntry& entry = reader.fileEntry;
+  lastExtracted = false;
+  if (stopAtNextFile) return false;
+  if (exactOnly && options.fileMasks.NameCount() <= matchedCount) return false;
+
+  OemToAnsiInPlace(entry.name, sizeof entry.name);
+  char work[kPathSize];
+  char16_t workWide[kPathSize];
+  CopyText(work, entry.name);
+  workWide[0] = 0;
+
+  bool exact = false;
+  bool selected = MatchEntryMasks(options, entry, &exact) != 0;
+  if (selected && !exact) exactOnly = false;
+
+  if (entry.Has(EntryFlag::UnicodeName)) {
+    RelativePart(entry.wideName, workWide, kPathSize);
+    char converted[kPathSize];
+    if (WideToAnsi(workWide, converted, sizeof converted) && IsValidName(converted)) {
+      CopyText(work, converted);
+    }
+  }
+  {
+    char relative[kPathSize];
+    RelativePart(work, relative, sizeof relative);
+    CopyText(work, relative);
+  }
+
+  if (entry.creatorOs <= kCreatorWindows && (entry.attributes & kAttrVolumeLabel) != 0) {
+    reader.SkipToNextBlock();
+    return true;
+  }
+  if (entry.Has(EntryFlag::HasVersion) && !exact) selected = false;
+  reader.NormalizeAttributes();
+
+  continuesInNextVolume = entry.Has(EntryFlag::IntoNextVolume);
+  volumeSwitchFailed = false;
+  reader.Seek(reader.nextBlockStart - entry.packedSize);
+
+  const bool testOnly = options.command[0] == 'T';
+  bool noWriteHere = false;
+  bool extract = false;
+  bool skipSolid = false;
+
+  if (!selected) {
+    if (!reader.solid) {
+      reader.SkipToNextBlock();
+      return true;
+    }
+    skipSolid = true;
+  }
+  if (!ShowFileLine(work, skipSolid)) return false;
+
+  if (entry.Has(EntryFlag::Encrypted) && password[0] == '\0') {
+    if (passwordPrompt == nullptr ||
+        !passwordPrompt->AskPassword(work, password, sizeof password)) {
+      ShowErrorLine(nullptr);
+      ReportError(archiveName, LoadMessage(kMsgWrongPassword), work);
+      passwordCancelled = true;
+      return false;
+    }
+  }
+
+  if (!JoinNarrow(destName, options.destFolder, work)) destName[0] = '\0';
+  destWideName[0] = 0;
+  if (entry.Has(EntryFlag::UnicodeName)) {
+    char16_t folder[kPathSize];
+    if (HasWide(options.destFolderWide)) {
+      CopyWide(folder, options.destFolderWide);
+    } else if (!AnsiToWide(options.destFolder, folder, kPathSize)) {
+      folder[0] = 0;
+    }
+    if (!JoinWide(destWideName, folder, workWide)) destWideName[0] = 0;
+  }
+
+  extract = !skipSolid && !entry.Has(EntryFlag::FromPreviousVolume);
+  if (entry.needVersion != 29 && entry.needVersion != 36 && entry.method != kMethodStored) {
+    ReportError(archiveName, LoadMessage(kMsgUnknownMethod), work);
+    extract = false;
+    RecordExitCode(ExitCode::Warning);
+  }
+
+  DiskFile out;
+
+  if (entry.IsFolder()) {
+    if (!extract) return true;
+    ++extractedCount;
+    if (testOnly) return true;
+    int32_t r = CreateFolder(destName, destWideName, entry.attributes);
+    bool exists = false;
+    if (r != kFolderCreated) {
+      uint32_t a = GetAttributesByName(destName, destWideName);
+      exists = a != kInvalidAttributes;
+      if (exists && !IsFolderAttribute(a)) {
+        bool skipped = false;
+        CreateOutputFile(options, nullptr, destName, entry.dosTime, entry.unpackedSize, skipped,
+                         options.overwriteMode, destWideName);
+        exists = false;
+      }
+      CreateParentFolders(destName, destWideName, true);
+      r = CreateFolder(destName, destWideName, entry.attributes);
+    }
+    if (r == kFolderCreated) {
+      lastExtracted = true;
+    } else if (exists) {
+      SetAttributesByName(destName, destWideName, entry.attributes);
+      lastExtracted = true;
+    } else {
+      ReportError(archiveName, LoadMessage(kMsgCannotCreateFolder), destName);
+      RecordExitCode(ExitCode::CreateFailed);
+    }
+    if (lastExtracted) {
+      SetFolderTimes(destName, destWideName, options.setMtime != 0 ? &entry.mtime : nullptr,
+                     options.setCtime != 0 ? &entry.ctime : nullptr,
+                     options.setAtime != 0 ? &entry.atime : nullptr);
+    }
+    return true;
+  }
+
+  if (extract && testOnly) {
+    noWriteHere = true;
+  } else if (extract) {
+    bool skipped = false;
+    bool ok = CreateOutputFile(options, &out, destName, entry.dosTime, entry.unpackedSize, skipped,
+                               options.overwriteMode, destWideName);
+    if (!ok) {
+      extract = false;
+      if (!skipped) {
+        ReportCreateFailure(destName);
+        RecordExitCode(ExitCode::CreateFailed);
+        if (!IsValidName(destName)) {
+          ReportError(archiveName, LoadMessage(kMsgInvalidName), destName);
+          MakeValidName(destName);
+          CreateParentFolders(destName, nullptr, true);
+          if (CreateOutputFile(options, &out, destName, entry.dosTime, entry.unpackedSize, skipped,
+                               options.overwriteMode, nullptr)) {
+            extract = true;
+            destWideName[0] = 0;
+          } else {
+            ReportCreateFailure(destName);
+          }
+        }
+      }
+    }
+  }
+
+  if (!extract && reader.solid) {
+    skipSolid = true;
+    noWriteHere = true;
+    extract = true;
+  }
+
+  if (extract) {
+    if (!skipSolid) {
+      if (!noWriteHere && out.IsCharDeviceOrPipe()) {
+        ReportError(archiveName, LoadMessage(kMsgDeviceOutput));
+        ReportWriteFailure(destName);
+      }
+      ++extractedCount;
+    }
+    packedRead = 0;
+    unpackedWritten = 0;
+    unpackedCrc = 0xFFFFFFFFu;
+    partCrc = 0xFFFFFFFFu;
+    // Encrypted entries keep their version here until a cipher is installed.
+    decryptVersion = entry.Has(EntryFlag::Encrypted) ? entry.needVersion : 0;
+    packedLeft = entry.packedSize;
+    SetPipeEnds(&reader, &out);
+    noWrite = noWriteHere;
+    noUnpackedCrc = skipSolid;
+
+    if (!noWriteHere && !reader.brokenHeader &&
+        entry.unpackedSize / kPreAllocateRatio < entry.packedSize &&
+        (entry.unpackedSize < kPreAllocateLimit || volumeSize > entry.packedSize)) {
+      out.PreAllocate(entry.unpackedSize);
+    }
+    out.mayDelete = true;
+
+    if (!entry.Has(EntryFlag::FromPreviousVolume)) {
+      if (entry.method == kMethodStored) {
+        CopyStored(entry.unpackedSize);
+      } else {
+        decoder.outputLimit = entry.unpackedSize;
+        decoder.DecodeEntry(entry.needVersion, entry.Has(EntryFlag::SolidEntry));
+      }
+    }
+    if (reader.IsOpen()) reader.SkipToNextBlock();
+
+    bool badCrc = false;
+    if (!skipSolid && ~unpackedCrc != entry.dataCrc) {
+      ReportError(
+          archiveName,
+          LoadMessage(entry.Has(EntryFlag::Encrypted) ? kMsgEncryptedCrcFailed : kMsgCrcFailed),
+          work);
+      badCrc = true;
+      RecordExitCode(ExitCode::DamagedData);
+    }
+    if (!noWriteHere && !badCrc) {
+      out.SetTime(options.setMtime != 0 ? &entry.mtime : nullptr,
+                  options.setCtime != 0 ? &entry.ctime : nullptr,
+                  options.setAtime != 0 ? &entry.atime : nullptr);
+      out.Close();
+      out.SetAttributes(entry.attributes);
+      lastExtracted = true;
+    }
+    output = nullptr;
+  }
+  // An output still open here failed its CRC; `out` deletes it.
+  if (out.IsOpen()) out.Delete();
+
+  if (selected) ++matchedCount;
+  if (volumeSwitchFailed || !reader.IsOpen()) return false;
+  if (!extract) reader.SkipToNextBlock();
+  return true;
+}
+
+void ExtractJob::CopyStored(int64_t size) {
+  // Sized for ReadPacked's rounding to whole cipher units.
+  static uint8_t buffer[kStoredBlock + 16];
+  int64_t due = size < 0 ? 0 : size;
+  for (;;) {
+    int32_t n = ReadPacked(buffer, kStoredBlock);
+    if (n <= 0) break;
+    int64_t take = n < due ? n : due;
+    if (take > 0) WriteUnpacked(buffer, static_cast<size_t>(take));
+    due -= take;
+  }
+}
+
+}  // namespace zeq

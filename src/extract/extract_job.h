@@ -1,0 +1,79 @@
+// One extraction command: every archive named in the options is opened and
+// walked; each file entry is extracted, decoded without being written, or
+// skipped.
+#pragma once
+
+#include <cstdint>
+
+#include "decode/lz_decoder.h"
+#include "extract/data_pipe.h"
+#include "extract/extract_options.h"
+
+namespace zeq {
+
+class ArchiveReader;
+struct FileEntry;
+
+// Sub-blocks that follow an extracted entry (security data, streams).
+class SubBlockHandler {
+ public:
+  // `destWide` is null when the entry has no wide name.
+  virtual void ApplyFileSubBlock(const ExtractOptions& options, ArchiveReader& reader,
+                                 const char* destName, const char16_t* destWide) = 0;
+
+ protected:
+  ~SubBlockHandler() = default;
+};
+
+// Asks for the password of an encrypted file; false when the user cancels.
+class FilePasswordPrompt {
+ public:
+  virtual bool AskPassword(const char* fileName, char* password, size_t capacity) = 0;
+
+ protected:
+  ~FilePasswordPrompt() = default;
+};
+
+class ExtractJob : public DataPipe {
+ public:
+  ExtractJob();
+  ~ExtractJob() override;
+
+  void RunCommand(ExtractOptions& options);
+  void ExtractOneArchive(ExtractOptions& options);
+  void BeginArchive(ExtractOptions& options, ArchiveReader& reader);
+  // Handles the block whose header was just read (0: none); false ends the
+  // walk of this archive.
+  bool ProcessBlock(ExtractOptions& options, ArchiveReader& reader, uint32_t size);
+  // Copies a stored entry through the pipe in 64 KiB blocks, writing at most
+  // `size` bytes and reading the packed data to its end.
+  void CopyStored(int64_t size);
+
+  LzDecoder decoder;
+  char archiveName[1024] = {};
+  char16_t archiveWideName[1024] = {};
+  char password[128] = {};
+  bool passwordGiven = false;
+  int32_t extractedCount = 0;
+  int32_t matchedCount = 0;
+  bool exactOnly = true;
+  bool lastExtracted = false;
+  bool stopAtNextFile = false;
+  char destName[1024] = {};
+  char16_t destWideName[1024] = {};
+  bool passwordCancelled = false;
+
+  // Optional services of later stages; absent ones act as refused.
+  SubBlockHandler* subBlocks = nullptr;
+  FilePasswordPrompt* passwordPrompt = nullptr;
+
+ private:
+  bool ProcessFileHeader(ExtractOptions& options, ArchiveReader& reader);
+  bool SwitchToNextVolume(ArchiveReader& reader);
+};
+
+// 0 when the entry is not selected, else the 1-based number of the first
+// mask that selects it; `exact` tells whether that mask is the whole name.
+int32_t MatchEntryMasks(const ExtractOptions& options, const FileEntry& entry, bool* exact);
+
+}  // namespace zeq

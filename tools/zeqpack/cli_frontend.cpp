@@ -1,0 +1,74 @@
+#include "cli_frontend.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/file_time.h"
+#include "extract/output_names.h"
+
+namespace zeq::cli {
+
+void CliFrontend::AppendLogLine(bool bold, const char* text) {
+  if (bold) {
+    std::fprintf(stderr, "%s\n", text);
+  } else if (!quiet) {
+    std::printf("%s\n", text);
+  }
+}
+
+int32_t CliFrontend::ShowMessageBox(const char* text, const char* caption, uint32_t style) {
+  std::fprintf(stderr, "%s: %s\n", caption, text);
+  // Without a way to answer, Retry/Cancel and Yes/No take the safe answer.
+  return (style & 0x0F) == kBoxOk      ? kAnswerOk
+         : (style & 0x0F) == kBoxYesNo ? kAnswerNo
+                                       : kAnswerCancel;
+}
+
+char CliFrontend::AskReplace(char* name, size_t capacity, int64_t size, uint32_t dosTime) {
+  if (replaceAll_) {
+    ClearAttributes(name, nullptr);
+    return 'Y';
+  }
+  if (skipAll_ || !isatty(0)) return 'N';
+  TimeFields t;
+  DosToFields(dosTime, t);
+  std::fflush(stdout);
+  for (;;) {
+    std::fprintf(stderr,
+                 "%s already exists. Replace it with the archived file (%lld bytes, "
+                 "%04d-%02d-%02d %02d:%02d)?\n[Y]es, [N]o, [A]ll, n[E]ver, [R]ename, [Q]uit: ",
+                 name, static_cast<long long>(size), t.year, t.month, t.day, t.hour, t.minute);
+    char line[1024];
+    if (std::fgets(line, sizeof line, stdin) == nullptr) return 'C';
+    switch (line[0] | 0x20) {
+      case 'y':
+        ClearAttributes(name, nullptr);
+        return 'Y';
+      case 'n':
+        return 'N';
+      case 'a':
+        replaceAll_ = true;
+        ClearAttributes(name, nullptr);
+        return 'Y';
+      case 'e':
+        skipAll_ = true;
+        return 'N';
+      case 'q':
+        return 'C';
+      case 'r': {
+        std::fprintf(stderr, "New name: ");
+        if (std::fgets(line, sizeof line, stdin) == nullptr) return 'C';
+        line[std::strcspn(line, "\r\n")] = '\0';
+        if (line[0] == '\0' || std::strlen(line) >= capacity) continue;
+        std::strcpy(name, line);
+        return 'R';
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace zeq::cli

@@ -1,0 +1,29 @@
+// The archiver's commands, each given its parsed switches.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zeqpack/lib/archive_builder.h"
+
+namespace zeq::cli {
+
+struct AddSwitches {
+  BuildOptions build;
+  std::string sfxModule;  // empty: a plain archive
+};
+
+struct ExtractSwitches {
+  int overwriteMode = 0;  // 0 ask (skip without a terminal), 1 all, 2 none
+  std::string destination;
+  bool keepPaths = true;
+};
+
+int AddCommand(const std::string& archive, const std::vector<std::string>& paths,
+               const AddSwitches& switches);
+int ListCommand(const std::string& archive);
+// `test` decodes and checks every entry without writing.
+int ExtractCommand(const std::string& archive, const std::vector<std::string>& masks,
+                   const ExtractSwitches& switches, bool test);
+
+}  // namespace zeq::cli

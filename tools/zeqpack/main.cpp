@@ -1,0 +1,119 @@
+// zeqpack: creates Zeq archives and installers, lists, tests and extracts them.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "zeqpack - Zeq archiver\n"
+    "\n"
+    "Usage: zeqpack <command> [-<switch>...] <archive> [<files>...]\n"
+    "\n"
+    "Commands:\n"
+    "  a       Add files and folders (recursively) to a new archive\n"
+    "  l       List the contents of an archive\n"
+    "  t       Test the archived files\n"
+    "  x       Extract files with full paths\n"
+    "\n"
+    "Switches:\n"
+    "  -sfx MODULE  a: write an installer: MODULE's bytes, then the archive\n"
+    "  -m0          a: store the files (the only method so far)\n"
+    "  -nu          a: Unicode names always in UTF-8 form\n"
+    "  -np          a: Unicode names always in packed form\n"
+    "  -ls          a: always store 64-bit sizes\n"
+    "  -tn          a: store only the modification time, without fractions\n"
+    "  -o+          x: overwrite existing files\n"
+    "  -o-          x: never overwrite existing files\n"
+    "  -d DIR       x: extract into DIR (created when missing)\n"
+    "  --help, -h   show this help\n"
+    "\n"
+    "A folder name adds the folder and everything in it; \"DIR/.\" adds only\n"
+    "what is inside DIR. Files are matched by the masks given to x and t\n"
+    "(default \"*\"). Exit codes: 0 ok, 1 warning, 2 fatal, 3 damaged data,\n"
+    "5 write error, 6 open error, 7 usage error, 8 out of memory, 9 create error.\n";
+
+constexpr int kUsageError = 7;
+
+int Usage(const char* problem) {
+  if (problem != nullptr) {
+    std::fprintf(stderr, "zeqpack: %s\n\n", problem);
+    std::fputs(kUsage, stderr);
+    return kUsageError;
+  }
+  std::fputs(kUsage, stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zeq::cli;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage("no command given");
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "-?") return Usage(nullptr);
+  std::string command = args[0];
+  if (command != "a" && command != "l" && command != "t" && command != "x") {
+    return Usage(("unknown command: " + command).c_str());
+  }
+
+  AddSwitches add;
+  ExtractSwitches extract;
+  std::vector<std::string> rest;
+  bool switchesDone = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (switchesDone || a.size() < 2 || a[0] != '-') {
+      rest.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      switchesDone = true;
+    } else if (a == "--help" || a == "-h") {
+      return Usage(nullptr);
+    } else if (a == "-sfx" && command == "a") {
+      if (++i == args.size()) return Usage("-sfx needs a module file");
+      add.sfxModule = args[i];
+    } else if (a.rfind("-m", 0) == 0 && a.size() == 3 && command == "a") {
+      if (a[2] < '0' || a[2] > '5') return Usage("compression levels are -m0 to -m5");
+      add.build.level = a[2] - '0';
+      // Levels above 0 need the LZ encoder.
+      if (add.build.level != 0) return Usage("only -m0 (store) is available in this build");
+    } else if (a == "-nu" && command == "a") {
+      add.build.nameForm = zeq::NameForm::Utf8;
+    } else if (a == "-np" && command == "a") {
+      add.build.nameForm = zeq::NameForm::Packed;
+    } else if (a == "-ls" && command == "a") {
+      add.build.forceLargeSizes = true;
+    } else if (a == "-tn" && command == "a") {
+      add.build.storeExtTime = false;
+    } else if (a == "-o+" && command == "x") {
+      extract.overwriteMode = 1;
+    } else if (a == "-o-" && command == "x") {
+      extract.overwriteMode = 2;
+    } else if (a.rfind("-d", 0) == 0 && command == "x") {
+      if (a.size() > 2) {
+        extract.destination = a.substr(2);
+      } else if (++i < args.size()) {
+        extract.destination = args[i];
+      } else {
+        return Usage("-d needs a folder");
+      }
+    } else {
+      return Usage(("unknown switch for " + command + ": " + a).c_str());
+    }
+  }
+  if (rest.empty()) return Usage("no archive named");
+  std::string archive = rest[0];
+  rest.erase(rest.begin());
+
+  if (command == "a") {
+    if (rest.empty()) return Usage("nothing to add");
+    return AddCommand(archive, rest, add);
+  }
+  if (command == "l") return ListCommand(archive);
+  return ExtractCommand(archive, rest, extract, command == "t");
+}
