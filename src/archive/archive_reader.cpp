@@ -132,10 +132,15 @@ bool ArchiveReader::RecognizeArchive(bool allowDamagedMain) {
   int64_t savedStart = blockStart;
   int64_t savedNext = nextBlockStart;
   int64_t savedPosition = Tell();
+  bool savedBroken = brokenHeader;
+  lookingAhead_ = true;
   while (FetchHeader() != 0 && currentType == BlockType::Sub) {
     if (std::strcmp(subEntry.name, kCommentName) == 0) hasComment = true;
     SkipToNextBlock();
   }
+  lookingAhead_ = false;
+  // A closed file (wrong header password) stays broken: nothing reads it again.
+  if (IsOpen()) brokenHeader = savedBroken;
   blockStart = savedStart;
   nextBlockStart = savedNext;
   Seek(savedPosition);
@@ -143,8 +148,9 @@ bool ArchiveReader::RecognizeArchive(bool allowDamagedMain) {
 }
 
 void ArchiveReader::ReportDamagedHeader() {
-  ReportError(name, LoadMessage(kMsgFileHeaderCorrupt), kUnknownName);
   brokenHeader = true;
+  if (lookingAhead_) return;
+  ReportError(name, LoadMessage(kMsgFileHeaderCorrupt), kUnknownName);
   RecordExitCode(ExitCode::DamagedData);
 }
 
@@ -171,7 +177,7 @@ uint32_t ArchiveReader::FetchHeader() {
     // A clean end of the file is the end of the archive; ending before a
     // block that should have been there is not.
     int64_t length = Length();
-    if (blockStart > length || nextBlockStart > length) {
+    if ((blockStart > length || nextBlockStart > length) && !lookingAhead_) {
       ReportError(name, LoadMessage(kMsgUnexpectedEnd));
       RecordExitCode(ExitCode::Warning);
     }
@@ -277,10 +283,12 @@ uint32_t ArchiveReader::FetchHeader() {
         // A damaged sub-block must no longer be found by its name.
         if (type == BlockType::Sub) AppendToName(e.name, kDamagedSuffix);
         brokenHeader = true;
-        RecordExitCode(ExitCode::Warning);
-        char shown[kNameCapacity];
-        ShownEntryName(e.name, shown, sizeof shown);
-        ReportError(name, LoadMessage(kMsgFileHeaderCorrupt), shown);
+        if (!lookingAhead_) {
+          RecordExitCode(ExitCode::Warning);
+          char shown[kNameCapacity];
+          ShownEntryName(e.name, shown, sizeof shown);
+          ReportError(name, LoadMessage(kMsgFileHeaderCorrupt), shown);
+        }
       }
       break;
     }

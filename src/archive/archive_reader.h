@@ -64,6 +64,10 @@ class ArchiveReader : public DiskFile {
 
  private:
   void ReportDamagedHeader();
+
+  // The comment look-ahead neither reports nor records header problems: the
+  // walk that follows reads the same headers again and reports them once.
+  bool lookingAhead_ = false;
 };
 
 }  // namespace zeq
