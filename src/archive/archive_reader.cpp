@@ -1,10 +1,9 @@
 #include "archive/archive_reader.h"
 
 #include <cstring>
-#include <vector>
-
 #include "archive/entry_name.h"
 #include "archive/header_buffer.h"
+#include "base/dyn_array.h"
 #include "base/error_state.h"
 #include "base/messages.h"
 
@@ -92,13 +91,17 @@ bool ArchiveReader::RecognizeArchive(bool allowDamagedMain) {
   if (std::memcmp(markerBytes, kArchiveMarker, kMarkerSize) != 0) {
     // One read after the first bytes: a marker at offsets 1 to 6, or one that
     // does not lie wholly within the bytes read, is not found.
-    std::vector<uint8_t> buffer(kMarkerSearchBuffer);
+    DynArray<uint8_t> buffer(static_cast<int32_t>(kMarkerSearchBuffer));
     int64_t searchFrom = Tell();
-    int32_t got = Read(buffer.data(), kMarkerSearchRead);
-    for (int32_t i = 0; got > 0 && i + static_cast<int32_t>(kMarkerSize) <= got; ++i) {
-      if (buffer[i] == kArchiveMarker[0] &&
-          std::memcmp(&buffer[i], kArchiveMarker, kMarkerSize) == 0) {
-        startOffset = static_cast<uint32_t>(searchFrom + i);
+    int32_t got = Read(buffer.Items(), kMarkerSearchRead);
+    const uint8_t* begin = buffer.Items();
+    const uint8_t* last =
+        got >= static_cast<int32_t>(kMarkerSize) ? begin + got - kMarkerSize : nullptr;
+    for (const uint8_t* p = begin; last != nullptr && p <= last; ++p) {
+      p = static_cast<const uint8_t*>(std::memchr(p, kArchiveMarker[0], last - p + 1));
+      if (p == nullptr) break;
+      if (std::memcmp(p, kArchiveMarker, kMarkerSize) == 0) {
+        startOffset = static_cast<uint32_t>(searchFrom + (p - begin));
         Seek(startOffset);
         Read(markerBytes, kMarkerSize);
         break;
@@ -340,7 +343,15 @@ uint32_t ArchiveReader::FetchHeader() {
 }
 
 void ArchiveReader::SkipToNextBlock() {
-  Seek(nextBlockStart, SeekOrigin::Start);
+  // A damaged size can point further than the system can seek; any position
+  // past the end reads as the end, and the next header read still sees
+  // nextBlockStart beyond the end and reports it.
+  int64_t target = nextBlockStart;
+  if (IsOpen()) {
+    int64_t length = Length();
+    if (target > length && length >= 0) target = length;
+  }
+  Seek(target, SeekOrigin::Start);
 }
 
 uint32_t ArchiveReader::FindBlockOfType(uint8_t type) {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "archive/header_cipher.h"
+#include "base/dyn_array.h"
 
 namespace zeq {
 
@@ -29,7 +29,7 @@ class HeaderBuffer {
   // partial; 0 when no more than 2 bytes are covered.
   uint16_t HeaderCheck(bool partial) const;
 
-  std::vector<uint8_t> bytes;
+  DynArray<uint8_t> bytes;
   DiskFile& file;
   uint32_t loaded = 0;
   uint32_t readPos = 0;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <random>
 
 #include "archive_fixture.h"
 
@@ -331,6 +332,70 @@ TEST_F(DamagedHeaders, EncryptedEndWithReservedSpaceMayEndInZeros) {
     EXPECT_EQ(r.FetchHeader(), zeros ? 7u : 0u);
     EXPECT_EQ(r.IsOpen(), zeros);
     EXPECT_EQ(RecordedExitCode(), zeros ? ExitCode::Ok : ExitCode::DamagedData);
+  }
+}
+
+TEST_F(DamagedHeaders, RandomDamageNeverStallsTheWalk) {
+  XorHeaders cipher(0x33);
+  cipher.readKey = 0x33;
+  std::vector<std::vector<uint8_t>> samples;
+  {
+    ArchiveWriter w = Start(MainFlag::SolidArchive, 9);
+    EntrySpec cmt = Sub("CMT", {1, 2, 3});
+    cmt.extraData = {4, 5};
+    w.AddEntry(cmt);
+    EntrySpec f = File("dir/file.txt", {9, 8, 7, 6});
+    f.flags =
+        EntryFlag::HasSalt | EntryFlag::HasExtTime | EntryFlag::LargeSizes | EntryFlag::UnicodeName;
+    ExtTimeSpec t;
+    t.records[0] = {true, 0, true, 3, 0x102030};
+    t.records[2] = {true, 77, false, 2, 0x405000};
+    f.extTime = BuildExtTime(t);
+    w.AddEntry(f);
+    EntrySpec packed = File(std::string("a\0\x01\x02\x03", 5), {1});
+    packed.flags = EntryFlag::UnicodeName | EntryFlag::CommentFollows;
+    packed.trailing = {1, 2, 3};
+    w.AddEntry(packed);
+    BlockSpec other;
+    other.type = 0x70;
+    other.flags = kHasDataSize;
+    other.data = {1, 2};
+    w.AddBlock(other);
+    w.AddEnd({});
+    samples.push_back(w.Bytes());
+  }
+  samples.push_back(EncryptedArchive(cipher, 36).Bytes());
+
+  std::mt19937 random(12345);
+  for (const auto& sample : samples) {
+    for (int round = 0; round < 200; ++round) {
+      std::vector<uint8_t> bytes = sample;
+      int changes = 1 + static_cast<int>(random() % 4);
+      for (int i = 0; i < changes; ++i) {
+        bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+      }
+      if (random() % 4 == 0) bytes.resize(random() % bytes.size());
+      ArchiveWriter damaged;
+      damaged.AddBytes(bytes);
+      Save(damaged);
+      ResetErrorState();
+      ReaderOptions options;
+      options.headerKeys = &cipher;
+      ArchiveReader r(&options);
+      ASSERT_TRUE(r.Open(path_.c_str(), nullptr));
+      int blocks = 0;
+      try {
+        if (!r.RecognizeArchive(true)) continue;
+        while (r.FetchHeader() != 0) {
+          ASSERT_GT(r.nextBlockStart, r.blockStart);
+          ASSERT_LT(++blocks, 1000) << "round " << round;
+          r.SkipToNextBlock();
+        }
+      } catch (const ProcessEnded& e) {
+        FAIL() << "round " << round << " ended the process with " << e.status << " next "
+               << r.nextBlockStart;
+      }
+    }
   }
 }
 
