@@ -1,0 +1,235 @@
+#include "ui/win32/win32_dialogs.h"
+
+#include <commctrl.h>
+
+#include "app/license_dialog.h"
+#include "app/start_dialog.h"
+#include "base/dialog_state.h"
+#include "html/html_text.h"
+#include "ui/win32/rich_log.h"
+#include "ui/win32/ui_services.h"
+
+namespace zeq::win {
+
+namespace {
+
+constexpr int kPathBuffer = 1024;
+constexpr int kLicenseBitmap = 102;
+constexpr int kLicenseText = 101;
+
+Win32Dialogs* gDialogs = nullptr;
+
+// The license dialog as the logic and the script see it.
+class LicenseWindow : public DialogWindow {
+ public:
+  explicit LicenseWindow(HWND window) : window_(window) {}
+  void* Handle() override { return window_; }
+  void SetCaption(const char* text) override { SetWindowTextA(window_, text); }
+  void SetControlText(int32_t id, const char* text) override { SetDlgItemTextA(window_, id, text); }
+  void EnableControl(int32_t id, bool enable) override { win::EnableControl(window_, id, enable); }
+  void ShowText(const char* text) override {
+    ShowPlainText(GetDlgItem(window_, kLicenseText), text);
+  }
+  void EndDialog(int32_t result) override { ::EndDialog(window_, result); }
+
+ private:
+  HWND window_;
+};
+
+INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      gDialogs->AttachWindow(window);
+      StartDialogInit(*gDialogs);
+      return TRUE;
+    case WM_COMMAND: {
+      int id = LOWORD(wParam);
+      if (id == kCtlInstall || id == kCtlCancel || id == kCtlBrowse) {
+        StartDialogCommand(*gDialogs, id);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+INT_PTR CALLBACK LicenseDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      if (gDialogs->bitmap() != nullptr) {
+        SendDlgItemMessageA(window, kLicenseBitmap, STM_SETIMAGE, IMAGE_BITMAP,
+                            reinterpret_cast<LPARAM>(gDialogs->bitmap()));
+      }
+      LicenseWindow license(window);
+      LicenseDialogInit(license);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      int id = LOWORD(wParam);
+      if (id == kCtlInstall || id == kCtlCancel) {
+        LicenseWindow license(window);
+        LicenseDialogCommand(license, id);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+void ShowPlainText(HWND control, const char* text) {
+  // A plain text keeps its paragraphs; HTML loses its tags.
+  std::string plain =
+      LooksLikeHtml(text) ? HtmlToPlainText(text) : HtmlToPlainText(PlainTextToHtml(text).c_str());
+  ShowWindow(control, SW_SHOW);
+  SetWindowTextA(control, plain.c_str());
+}
+
+void Win32Dialogs::SetControlText(int32_t id, const char* text) {
+  SetDlgItemTextA(window_, id, text);
+}
+
+void Win32Dialogs::EnableControl(int32_t id, bool enable) {
+  win::EnableControl(window_, id, enable);
+}
+
+void Win32Dialogs::ShowText(const char* text) {
+  ShowPlainText(GetDlgItem(window_, kCtlText), text);
+}
+
+void Win32Dialogs::EndDialog(int32_t result) {
+  ::EndDialog(window_, result);
+}
+
+void Win32Dialogs::SetUp() {
+  icon_ = LoadIconA(instance_, MAKEINTRESOURCEA(100));
+  bitmap_ = LoadBitmapA(instance_, MAKEINTRESOURCEA(101));
+  LoadUiModules();
+}
+
+void Win32Dialogs::TearDown() {
+  FreeUiModules();
+  if (icon_ != nullptr) DestroyIcon(icon_);
+  if (bitmap_ != nullptr) DeleteObject(bitmap_);
+  icon_ = nullptr;
+  bitmap_ = nullptr;
+}
+
+int32_t Win32Dialogs::RunStartDialog() {
+  gDialogs = this;
+  INT_PTR result = DialogBoxParamA(instance_, "STARTDLG", nullptr, StartDialogProc, 0);
+  window_ = nullptr;
+  return static_cast<int32_t>(result);
+}
+
+int32_t Win32Dialogs::RunLicenseDialog() {
+  return static_cast<int32_t>(
+      DialogBoxParamA(instance_, "LICENSEDLG", window_, LicenseDialogProc, 0));
+}
+
+void Win32Dialogs::PrepareWindow() {
+  if (icon_ != nullptr) {
+    SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  }
+  if (bitmap_ != nullptr) {
+    SendDlgItemMessageA(window_, kCtlBitmap, STM_SETIMAGE, IMAGE_BITMAP,
+                        reinterpret_cast<LPARAM>(bitmap_));
+  }
+  ReplaceWithRichEdit(window_, kCtlText, instance_);
+}
+
+void Win32Dialogs::ShowDialog() {
+  ShowWindow(window_, SW_SHOWNORMAL);
+}
+
+std::string Win32Dialogs::DestinationText() {
+  char buffer[kPathBuffer] = {};
+  GetDlgItemTextA(window_, kCtlDestination, buffer, sizeof buffer);
+  return buffer;
+}
+
+void Win32Dialogs::SetDestinationText(const char* text) {
+  SetDlgItemTextA(window_, kCtlDestination, text);
+}
+
+void Win32Dialogs::AddDestinationChoice(const char* text) {
+  SendDlgItemMessageA(window_, kCtlDestination, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+}
+
+void Win32Dialogs::EnableAutoComplete() {
+  win::EnableAutoComplete(GetDlgItem(window_, kCtlDestination));
+}
+
+void Win32Dialogs::ClearText() {
+  HWND text = GetDlgItem(window_, kCtlText);
+  EmptyTextControl(text);
+  SetFocus(text);
+}
+
+void Win32Dialogs::BeginLog() {
+  HWND text = GetDlgItem(window_, kCtlText);
+  ShowWindow(text, SW_SHOW);
+  EmptyTextControl(text);
+}
+
+void Win32Dialogs::AppendLogLine(bool bold, const char* text) {
+  if (window_ == nullptr) return;
+  AppendRichLine(GetDlgItem(window_, kCtlText), bold, text);
+}
+
+void Win32Dialogs::SetProgress(uint32_t percent) {
+  if (window_ == nullptr) return;
+  SendDlgItemMessageA(window_, kCtlProgress, PBM_SETPOS, percent, 0);
+}
+
+int32_t Win32Dialogs::ShowMessageBox(const char* text, const char* caption, uint32_t style) {
+  return MessageBoxA(static_cast<HWND>(Dialog().mainWindow), text, caption, style);
+}
+
+bool Win32Dialogs::BrowseForFolder(const char* title, std::string& path) {
+  char buffer[kPathBuffer] = {};
+  if (!win::BrowseForFolder(window_, title, buffer)) return false;
+  path = buffer;
+  return true;
+}
+
+void Win32Dialogs::PumpOneMessage() {
+  win::PumpOneMessage(window_);
+}
+void Win32Dialogs::WaitForMessage() {
+  win::WaitAndPumpMessage(window_);
+}
+
+void Win32Dialogs::PostCommand(int32_t id) {
+  PostMessageA(window_, WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+std::string Win32Dialogs::CurrentFolder() {
+  char buffer[kPathBuffer] = {};
+  DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
+  return n > 0 && n < sizeof buffer ? std::string(buffer) : std::string();
+}
+
+void Win32Dialogs::CreateFolders(const std::string& path) {
+  std::string prefix;
+  for (char c : path) {
+    if (IsSeparator(c) && !prefix.empty()) CreateDirectoryA(prefix.c_str(), nullptr);
+    prefix += c;
+  }
+  if (!path.empty() && !IsSeparator(path.back())) CreateDirectoryA(path.c_str(), nullptr);
+}
+
+bool Win32Dialogs::EnterFolder(const std::string& path) {
+  return SetCurrentDirectoryA(path.c_str()) != FALSE;
+}
+
+}  // namespace zeq::win

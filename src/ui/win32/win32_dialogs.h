@@ -1,0 +1,65 @@
+// The start and license dialogs as Windows dialogs from the resource
+// templates "STARTDLG" and "LICENSEDLG". The dialog procedures turn window
+// messages into the dialog logic's entry points; the logic's calls become
+// window operations here.
+#pragma once
+
+#include <windows.h>
+
+#include "ui/dialogs.h"
+
+namespace zeq::win {
+
+class Win32Dialogs : public Dialogs {
+ public:
+  explicit Win32Dialogs(HINSTANCE instance) : instance_(instance) {}
+
+  void* Handle() override { return window_; }
+  void SetCaption(const char* text) override { SetWindowTextA(window_, text); }
+  void SetControlText(int32_t id, const char* text) override;
+  void EnableControl(int32_t id, bool enable) override;
+  void ShowText(const char* text) override;
+  void EndDialog(int32_t result) override;
+
+  void SetUp() override;
+  void TearDown() override;
+  int32_t RunStartDialog() override;
+  int32_t RunLicenseDialog() override;
+  void PrepareWindow() override;
+  void ShowDialog() override;
+
+  std::string DestinationText() override;
+  void SetDestinationText(const char* text) override;
+  void AddDestinationChoice(const char* text) override;
+  void EnableAutoComplete() override;
+
+  void ClearText() override;
+  void BeginLog() override;
+  void AppendLogLine(bool bold, const char* text) override;
+  void SetProgress(uint32_t percent) override;
+
+  int32_t ShowMessageBox(const char* text, const char* caption, uint32_t style) override;
+  bool BrowseForFolder(const char* title, std::string& path) override;
+
+  void PumpOneMessage() override;
+  void WaitForMessage() override;
+  void PostCommand(int32_t id) override;
+
+  std::string CurrentFolder() override;
+  void CreateFolders(const std::string& path) override;
+  bool EnterFolder(const std::string& path) override;
+
+  HBITMAP bitmap() const { return bitmap_; }
+  void AttachWindow(HWND window) { window_ = window; }
+
+ private:
+  HINSTANCE instance_;
+  HWND window_ = nullptr;
+  HICON icon_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+};
+
+// Shows a text in a text control as plain text (no browser is hosted).
+void ShowPlainText(HWND control, const char* text);
+
+}  // namespace zeq::win
