@@ -104,11 +104,18 @@ TEST(NameList, NamesWithAndWithoutWideTwins) {
   }
 }
 
+// "W" followed by i % 7 times 'x'.
+std::u16string WideFor(int i) {
+  std::u16string w(static_cast<size_t>(1 + i % 7), u'x');
+  w[0] = u'W';
+  return w;
+}
+
 TEST(NameList, TwinsStayWithTheirNamesAcrossGrowth) {
   NameList list;
   for (int i = 0; i < 500; ++i) {
     std::string n = "name" + std::to_string(i);
-    std::u16string w = u"W" + std::u16string(static_cast<size_t>(i % 7), u'x');
+    std::u16string w = WideFor(i);
     list.AddName(n.c_str(), i % 3 == 0 ? w.c_str() : nullptr);
   }
   const char* name;
@@ -118,7 +125,7 @@ TEST(NameList, TwinsStayWithTheirNamesAcrossGrowth) {
     EXPECT_EQ(std::string(name), "name" + std::to_string(i));
     if (i % 3 == 0) {
       ASSERT_NE(wide, nullptr) << i;
-      EXPECT_EQ(std::u16string(wide), u"W" + std::u16string(static_cast<size_t>(i % 7), u'x'));
+      EXPECT_EQ(std::u16string(wide), WideFor(i));
     } else {
       EXPECT_EQ(wide, nullptr) << i;
     }
