@@ -1,0 +1,127 @@
+# The terminal installer: the start dialog's states under tmux, runs without
+# a terminal, silent runs, a damaged entry and Ctrl-C during the work.
+source "$E2E_LIB"
+[ -x "$ZEQSFX" ] || skip "no zeqsfx"
+[ -x "$ZEQPACK" ] || skip "no zeqpack"
+command -v tmux >/dev/null || skip "no tmux"
+
+new_scratch tty_start_dialog
+cd "$T"
+mkdir -p src/sub
+printf 'zeq-e2e-payload\n' > src/a.txt
+head -c 200000 /dev/urandom > src/sub/b.bin
+"$ZEQPACK" a -m0 -sfx "$ZEQSFX" setup.bin src/. >/dev/null
+chmod +x setup.bin
+
+same_tree() { diff -r src "$1" >/dev/null || fail "$1 differs from the source"; }
+
+# --- without a terminal: no one presses Install ---
+mkdir none && cd none
+set +e; timeout 20 ../setup.bin </dev/null >out.txt 2>err.txt; rc=$?; set -e
+cd ..
+expect_code 255 $rc "no terminal, not silent"
+[ ! -e none/a.txt ] || fail "no terminal: files were extracted"
+
+# --- silent: everything, no output ---
+mkdir silent && cd silent
+set +e; timeout 20 ../setup.bin /s </dev/null >out.txt 2>err.txt; rc=$?; set -e
+cd ..
+expect_code 0 $rc "silent run"
+[ ! -s silent/out.txt ] || fail "silent run printed: $(cat silent/out.txt)"
+rm silent/out.txt silent/err.txt
+same_tree silent
+
+# --- interactive under tmux ---
+session=zeq_e2e_$$
+pane() { tmux capture-pane -p -t "$session"; }
+wait_for() {  # text, seconds
+  for _ in $(seq 1 $(( $2 * 10 ))); do
+    pane | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  pane > "$E2E_ARTIFACTS/tty_last_pane.txt"
+  fail "timed out waiting for: $1"
+}
+start() {  # folder, arguments...
+  local dir=$1; shift
+  mkdir -p "$dir"
+  tmux kill-session -t "$session" 2>/dev/null || true
+  tmux new-session -d -s "$session" -x 150 -y 50 \
+    "cd '$dir' && '$T/setup.bin' $*; echo EXIT=\$?; sleep 60"
+}
+trap 'tmux kill-session -t "$session" 2>/dev/null || true' EXIT
+
+start "$T/cancel"
+wait_for "[Enter] Install" 10
+pane > "$E2E_ARTIFACTS/tty_start_dialog.txt"
+pane | grep -qF "== Ombrel self-extracting archive ==" || fail "no caption"
+pane | grep -qF " Press Install button to start extraction." || fail "no default instructions"
+pane | grep -q "<b>\|<li>" && fail "instructions still hold tags"
+pane | grep -qF "Destination folder: $T/cancel" || fail "destination is not the current folder"
+tmux send-keys -t "$session" c Enter
+wait_for "EXIT=255" 10
+[ ! -e cancel/a.txt ] || fail "Cancel extracted files"
+
+start "$T/ctrlc"
+wait_for "[Enter] Install" 10
+tmux send-keys -t "$session" C-c
+wait_for "EXIT=255" 10
+
+start "$T/install"
+wait_for "[Enter] Install" 10
+tmux send-keys -t "$session" Enter
+wait_for "EXIT=0" 20
+pane | grep -qF "Extracting a.txt" || fail "no log line"
+same_tree install
+
+start "$T/browse"
+wait_for "[Enter] Install" 10
+tmux send-keys -t "$session" b Enter
+wait_for "Select destination folder [" 10
+tmux send-keys -t "$session" "$T/browse/new/deeper" Enter
+wait_for "Destination folder: $T/browse/new/deeper" 10
+tmux send-keys -t "$session" Enter
+wait_for "EXIT=0" 20
+same_tree browse/new/deeper
+
+# --- a damaged entry: CRC failure, Close, the report, exit 3 ---
+cp setup.bin damaged.bin
+offset=$(grep -obUa 'zeq-e2e-payload' damaged.bin | tail -1 | cut -d: -f1)
+[ -n "$offset" ] || fail "stored data not found"
+printf 'J' | dd of=damaged.bin bs=1 seek="$offset" conv=notrunc 2>/dev/null
+mkdir broken && cd broken
+set +e; timeout 20 ../damaged.bin /s </dev/null >out.txt 2>err.txt; rc=$?; set -e
+cd ..
+expect_code 3 $rc "damaged entry, silent"
+grep -qF "CRC failed in a.txt" broken/err.txt || fail "no CRC line: $(cat broken/err.txt)"
+grep -qF "Some installation files are corrupt." broken/err.txt || fail "no report"
+
+mkdir -p broken2
+tmux kill-session -t "$session" 2>/dev/null || true
+tmux new-session -d -s "$session" -x 150 -y 50 \
+  "cd '$T/broken2' && '$T/damaged.bin'; echo EXIT=\$?; sleep 60"
+wait_for "[Enter] Install" 10
+tmux send-keys -t "$session" Enter
+wait_for "[Enter] Close" 20
+pane > "$E2E_ARTIFACTS/tty_damaged.txt"
+pane | grep -qF "Some installation files are corrupt." || fail "no report on the terminal"
+tmux send-keys -t "$session" Enter
+wait_for "EXIT=3" 10
+
+# --- Ctrl-C during a long extraction: 255 and no partial file ---
+mkdir big
+head -c 400000000 /dev/zero > big/huge.bin
+"$ZEQPACK" a -m0 -sfx "$ZEQSFX" bigsetup.bin big/. >/dev/null
+rm -rf big
+chmod +x bigsetup.bin
+mkdir stop && cd stop
+../bigsetup.bin /s </dev/null >out.txt 2>err.txt &
+pid=$!
+for _ in $(seq 1 100); do [ -e huge.bin ] && break; sleep 0.02; done
+kill -INT $pid
+set +e; wait $pid; rc=$?; set -e
+cd ..
+rm -f bigsetup.bin
+expect_code 255 $rc "Ctrl-C during extraction"
+[ ! -e stop/huge.bin ] || fail "a partial file was left behind ($(stat -c %s stop/huge.bin) bytes)"
+echo "PASS"
