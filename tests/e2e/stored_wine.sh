@@ -1,0 +1,20 @@
+# zeqsfx.exe /s under Wine, built by "zeqpack a -sfx" (the exe's bytes, then
+# the archive), extracts the tree into the current folder; compared from the
+# Linux side.
+source "$E2E_LIB"
+source "$(dirname "$0")/stored_tree.sh"
+[ -x "$ZEQPACK" ] || skip "zeqpack not built"
+have_wine || skip "no zeqsfx.exe or no wine64"
+export WINEDEBUG=-all
+export WINEPREFIX=${WINEPREFIX:-$E2E_WORK/wineprefix}
+
+new_scratch stored_wine
+make_tree "$T/tree"
+"$ZEQPACK" a -sfx "$ZEQSFX_EXE" "$T/setup.exe" "$T/tree/." > "$T/pack.log" || fail "zeqpack a failed"
+
+mkdir "$T/run"
+rc=0
+(cd "$T/run" && run_wine "$T/setup.exe" /s > "$T/run.log" 2>&1) || rc=$?
+expect_code 0 "$rc" "zeqsfx.exe /s"
+compare_trees "$T/tree" "$T/run"
+echo "PASS"
