@@ -1,7 +1,7 @@
 # zeqsfx /s, built by "zeqpack a -sfx" from a real tree, extracts it bit for
 # bit into the current folder, with file times and the read-only attribute.
 source "$E2E_LIB"
-source "$(dirname "$0")/stored_tree.sh"
+source "$(dirname "$0")/stored_tree.bash"
 [ -x "$ZEQSFX" ] && [ -x "$ZEQPACK" ] || skip "programs not built"
 
 new_scratch stored_linux

@@ -2,7 +2,7 @@
 # the archive), extracts the tree into the current folder; compared from the
 # Linux side.
 source "$E2E_LIB"
-source "$(dirname "$0")/stored_tree.sh"
+source "$(dirname "$0")/stored_tree.bash"
 [ -x "$ZEQPACK" ] || skip "zeqpack not built"
 have_wine || skip "no zeqsfx.exe or no wine64"
 export WINEDEBUG=-all
