@@ -93,6 +93,15 @@ TEST(RelativePart, ResultNeverStartsWithARootOrParent) {
         }
 }
 
+TEST(RelativePart, InPlace) {
+  char name[] = "C:\\..\\dir\\f.txt";
+  RelativePart(name, name, sizeof(name));
+  EXPECT_STREQ(name, "dir\\f.txt");
+  char16_t wide[] = u"\\\\s\\h\\x";
+  RelativePart(wide, wide, sizeof(wide) / sizeof(wide[0]));
+  EXPECT_EQ(std::u16string(wide), u"x");
+}
+
 TEST(RelativePart, OutputIsCutAtAWholeCharacter) {
   // "é" is two bytes; a 4-byte buffer holds "aé" but not "aéé".
   char out[4];
