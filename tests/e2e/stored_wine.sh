@@ -7,6 +7,13 @@ source "$(dirname "$0")/stored_tree.bash"
 have_wine || skip "no zeqsfx.exe or no wine64"
 export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-$E2E_WORK/wineprefix}
+# The silent run still creates the start dialog (it just never shows it):
+# Wine needs a display for that.
+display_run=()
+if [ -z "${DISPLAY:-}" ]; then
+  command -v xvfb-run >/dev/null || skip "no display and no xvfb-run"
+  display_run=(xvfb-run -a)
+fi
 
 new_scratch stored_wine
 make_tree "$T/tree"
@@ -14,7 +21,8 @@ make_tree "$T/tree"
 
 mkdir "$T/run"
 rc=0
-(cd "$T/run" && run_wine "$T/setup.exe" /s > "$T/run.log" 2>&1) || rc=$?
+(cd "$T/run" && "${display_run[@]}" bash -c 'source "$E2E_LIB"; run_wine "$0" /s' "$T/setup.exe" \
+  > "$T/run.log" 2>&1) || rc=$?
 expect_code 0 "$rc" "zeqsfx.exe /s"
 compare_trees "$T/tree" "$T/run"
 echo "PASS"
