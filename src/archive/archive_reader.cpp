@@ -346,10 +346,13 @@ void ArchiveReader::SkipToNextBlock() {
   // A damaged size can point further than the system can seek; any position
   // past the end reads as the end, and the next header read still sees
   // nextBlockStart beyond the end and reports it.
+  // The length is asked again only for targets beyond the one last seen, so
+  // an archive that grows while it is read is still followed.
   int64_t target = nextBlockStart;
-  if (IsOpen()) {
+  if (IsOpen() && target > knownLength_) {
     int64_t length = Length();
-    if (target > length && length >= 0) target = length;
+    if (length >= 0) knownLength_ = length;
+    if (target > knownLength_) target = knownLength_;
   }
   Seek(target, SeekOrigin::Start);
 }

@@ -68,6 +68,8 @@ class ArchiveReader : public DiskFile {
   // The comment look-ahead neither reports nor records header problems: the
   // walk that follows reads the same headers again and reports them once.
   bool lookingAhead_ = false;
+  // File length seen last by SkipToNextBlock.
+  int64_t knownLength_ = 0;
 };
 
 }  // namespace zeq

@@ -566,7 +566,7 @@ TEST_F(HeaderFields, FindBlockOfTypeAndFindSubBlock) {
 
 TEST_F(HeaderFields, FindBlockOfTypeStopsAtTheEndOfTheFileWithoutEndBlock) {
   ArchiveWriter w = Start();
-  for (int i = 0; i < 300; ++i) w.AddEntry(Sub("X" + std::to_string(i)));
+  for (int i = 0; i < 300; ++i) w.AddEntry(Sub(std::to_string(i).append("X")));
   ArchiveReader r;
   ASSERT_TRUE(Open(r, w));
   EXPECT_EQ(r.FindBlockOfType(BlockType::File), 0u);

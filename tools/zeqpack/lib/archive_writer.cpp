@@ -152,7 +152,7 @@ void ArchiveWriter::AddEnd(const EndSpec& spec) {
 bool ArchiveWriter::WriteToFile(const std::string& path) const {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
-  bool ok = std::fwrite(out_.data(), 1, out_.size(), f) == out_.size();
+  bool ok = out_.empty() || std::fwrite(out_.data(), 1, out_.size(), f) == out_.size();
   return std::fclose(f) == 0 && ok;
 }
 
