@@ -172,7 +172,8 @@ void Win32Dialogs::EnableAutoComplete() {
 void Win32Dialogs::ClearText() {
   HWND text = GetDlgItem(window_, kCtlText);
   EmptyTextControl(text);
-  SetFocus(text);
+  // Focusing a control of a dialog not yet shown would bring it up.
+  if (IsWindowVisible(window_)) SetFocus(text);
 }
 
 void Win32Dialogs::BeginLog() {
