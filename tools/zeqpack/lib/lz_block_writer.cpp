@@ -5,6 +5,7 @@
 
 #include "decode/lz_tables.h"
 #include "zeqpack/lib/huffman_builder.h"
+#include "zeqpack/lib/lz_slots.h"
 
 namespace zeq {
 
@@ -14,24 +15,7 @@ constexpr uint32_t kTableSizes[4] = {299, 60, 17, 28};
 constexpr uint32_t kTableOffsets[4] = {0, 299, 359, 376};
 constexpr uint32_t kMaxCodeLength = 15;
 
-struct LengthSlots {
-  uint8_t slot[256];
-};
-
-constexpr LengthSlots MakeLengthSlots() {
-  LengthSlots s{};
-  for (uint32_t i = 0; i < 28; ++i) {
-    uint32_t end = kLengthBase[i] + (1u << kLengthExtra[i]);
-    for (uint32_t v = kLengthBase[i]; v < end && v < 256; ++v) s.slot[v] = static_cast<uint8_t>(i);
-  }
-  return s;
-}
-constexpr LengthSlots kLengthSlots = MakeLengthSlots();
-
-uint32_t DistSlot(uint32_t offset) {
-  const uint32_t* b = kDistSlots.base;
-  return static_cast<uint32_t>(std::upper_bound(b, b + 60, offset) - b) - 1;
-}
+uint32_t DistSlot(uint32_t offset) { return DistSlotOf(offset); }
 
 bool IsFarSlot(uint32_t distance) {
   return distance >= 1 && DistSlot(distance - 1) > 9;
@@ -141,7 +125,7 @@ void LzBlockWriter::Symbolize(const LzToken* tokens, size_t count, int32_t lowDi
         break;
       case LzTokenKind::Recent: {
         uint32_t coded = tok.length - 2u;
-        uint32_t j = kLengthSlots.slot[coded];
+        uint32_t j = kLengthSlotTable.slot[coded];
         put(0, 259 + tok.slot, 0, 0);
         put(3, j, kLengthExtra[j], coded - kLengthBase[j]);
         break;
@@ -158,7 +142,7 @@ void LzBlockWriter::Symbolize(const LzToken* tokens, size_t count, int32_t lowDi
         uint32_t coded = tok.length - 3u;
         if (distance >= kLongDistance1) coded--;
         if (distance >= kLongDistance2) coded--;
-        uint32_t i = kLengthSlots.slot[coded];
+        uint32_t i = kLengthSlotTable.slot[coded];
         put(0, 271 + i, kLengthExtra[i], coded - kLengthBase[i]);
         uint32_t offset = distance - 1;
         uint32_t d = DistSlot(offset);
@@ -386,7 +370,7 @@ void LzBlockWriter::CountSymbols(const LzToken* tokens, size_t count, Freqs& fre
         break;
       case LzTokenKind::Recent:
         freqs[0][259 + tok.slot]++;
-        freqs[3][kLengthSlots.slot[tok.length - 2u]]++;
+        freqs[3][kLengthSlotTable.slot[tok.length - 2u]]++;
         break;
       case LzTokenKind::Short: {
         uint32_t k = 7;
@@ -398,7 +382,7 @@ void LzBlockWriter::CountSymbols(const LzToken* tokens, size_t count, Freqs& fre
         uint32_t coded = tok.length - 3u;
         if (tok.value >= kLongDistance1) coded--;
         if (tok.value >= kLongDistance2) coded--;
-        freqs[0][271 + kLengthSlots.slot[coded]]++;
+        freqs[0][271 + kLengthSlotTable.slot[coded]]++;
         uint32_t offset = tok.value - 1;
         uint32_t d = DistSlot(offset);
         freqs[1][d]++;

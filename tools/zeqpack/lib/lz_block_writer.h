@@ -51,6 +51,9 @@ class LzBlockWriter {
   // Bits of coding `freqs` with codes built for them (raw bits excluded).
   static uint64_t CodedSymbolBits(const Freqs& freqs);
 
+  // Code lengths of the active table set (404, in header order).
+  const uint8_t* CurrentLengths() const { return lengths_; }
+
   HeaderMode firstHeaderMode = HeaderMode::Auto;
   Stats stats;
 

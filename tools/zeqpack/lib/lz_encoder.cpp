@@ -11,84 +11,196 @@ struct LevelParams {
   uint32_t hashBits;
   uint32_t maxChain;
   uint32_t niceLength;
+  uint32_t goodLength;
   int lazySteps;
+  bool optimal;
 };
 
 constexpr LevelParams kLevels[6] = {
-    {17, 4, 32, 0},      // unused
-    {17, 4, 32, 0},      // 1: greedy, short chains
-    {18, 12, 64, 1},     // 2
-    {19, 48, 128, 1},    // 3: default
-    {20, 192, 257, 2},   // 4
-    {20, 1024, 257, 2},  // 5
+    {17, 4, 32, 8, 0, false},       // unused
+    {17, 4, 32, 8, 0, false},       // 1: greedy, short chains
+    {18, 8, 48, 16, 1, false},      // 2
+    {19, 24, 96, 24, 1, false},     // 3: default
+    {20, 48, 128, 48, 0, true},     // 4: price-optimal parse
+    {20, 256, 257, 128, 0, true},   // 5
 };
 
 // Tokens per block-splitting segment.
 constexpr size_t kSegmentTokens = 8192;
 // Input handed to the match finder at a time.
 constexpr size_t kChunk = 1 << 20;
-
-uint32_t BitLength(uint32_t v) {
-  return v == 0 ? 0 : 32 - __builtin_clz(v);
-}
-
-// Rough cost in bits of a match form; only ratios between choices matter.
-int32_t MatchCost(uint32_t length, uint32_t distance) {
-  int32_t lengthBits = length < 11 ? 0 : static_cast<int32_t>(BitLength(length - 3)) - 3;
-  int32_t distBits = static_cast<int32_t>(BitLength(distance));
-  return 12 + lengthBits + distBits;
-}
-
-int32_t RecentCost(int32_t index, uint32_t length) {
-  return 8 + index + (length < 10 ? 2 : static_cast<int32_t>(BitLength(length)));
-}
+// Positions per optimal-parse window.
+constexpr uint32_t kOptimalWindow = 4096;
+constexpr uint32_t kInfinity = 0xFFFFFFFF;
 
 }  // namespace
+
+void LzEncoder::CopyState::Apply(const LzToken& t) {
+  switch (t.kind) {
+    case LzTokenKind::Match:
+    case LzTokenKind::Short:
+      recent[3] = recent[2];
+      recent[2] = recent[1];
+      recent[1] = recent[0];
+      recent[0] = t.value;
+      repeatLength = t.length;
+      break;
+    case LzTokenKind::Recent: {
+      uint32_t d = recent[t.slot];
+      for (uint32_t k = t.slot; k > 0; --k) recent[k] = recent[k - 1];
+      recent[0] = d;
+      repeatLength = t.length;
+      break;
+    }
+    default:
+      break;
+  }
+}
 
 LzEncoder::LzEncoder(int level)
     : level_(std::clamp(level, kMinLevel, kMaxLevel)),
       lazySteps_(kLevels[level_].lazySteps),
+      optimal_(kLevels[level_].optimal),
       finder_(kLevels[level_].hashBits, kLevels[level_].maxChain, kLevels[level_].niceLength) {
-  lazy_ = lazySteps_ > 0;
+  finder_.goodLength = kLevels[level_].goodLength;
+}
+
+void LzEncoder::Push(const LzToken& t) {
+  tokens_.push_back(t);
+  state_.Apply(t);
 }
 
 LzEncoder::Choice LzEncoder::Best(uint32_t pos, uint32_t end) {
   Choice best;
   uint32_t maxLength = std::min<uint32_t>(LzMatchFinder::kMaxMatch, end - pos);
   if (maxLength < 2) return best;
+  const int32_t lit = static_cast<int32_t>(prices_.averageLiteral);
   for (int32_t k = 0; k < 4; ++k) {
-    uint32_t d = recent_[k];
+    uint32_t d = state_.recent[k];
     if (d == 0 || d > pos || d > LzMatchFinder::kMaxDistance) continue;
     uint32_t len = finder_.MatchLength(pos, d, maxLength);
     if (len < 2) continue;
-    int32_t gain = static_cast<int32_t>(len) * 9 - RecentCost(k, len);
+    uint32_t price = k == 0 && len == state_.repeatLength ? prices_.RepeatLast()
+                                                           : prices_.Recent(k, len);
+    int32_t gain = static_cast<int32_t>(len) * lit - static_cast<int32_t>(price);
     if (gain > best.gain) best = {len, d, k, gain};
   }
-  uint32_t d = 0;
-  uint32_t len = finder_.FindMatch(pos, maxLength, &d);
-  if (len != 0) {
-    int32_t gain = static_cast<int32_t>(len) * 9 - MatchCost(len, d);
-    if (gain > best.gain) best = {len, d, -1, gain};
+  LzMatch m[LzMatchFinder::kMaxMatches];
+  uint32_t n = finder_.FindMatches(pos, maxLength, m);
+  for (uint32_t i = 0; i < n; ++i) {
+    int32_t gain = static_cast<int32_t>(m[i].length) * lit -
+                   static_cast<int32_t>(prices_.Match(m[i].length, m[i].distance));
+    if (gain > best.gain) best = {m[i].length, m[i].distance, -1, gain};
   }
   return best;
 }
 
 void LzEncoder::Emit(const Choice& c) {
-  if (c.recent >= 0) {
-    if (c.recent == 0 && c.length == repeatLength_) {
-      tokens_.push_back(LzToken::RepeatLast());
-    } else {
-      tokens_.push_back(LzToken::Recent(c.recent, c.length));
-    }
-    for (int32_t k = c.recent; k > 0; --k) recent_[k] = recent_[k - 1];
+  if (c.recent < 0) {
+    Push(LzToken::Match(c.length, c.distance));
+  } else if (c.recent == 0 && c.length == state_.repeatLength) {
+    Push(LzToken::RepeatLast());
   } else {
-    tokens_.push_back(LzToken::Match(c.length, c.distance));
-    recent_[3] = recent_[2];
-    recent_[2] = recent_[1];
-    recent_[1] = recent_[0];
+    Push(LzToken::Recent(static_cast<uint32_t>(c.recent), c.length));
   }
-  recent_[0] = c.distance;
-  repeatLength_ = c.length;
+}
+
+void LzEncoder::ParseLazy(uint32_t& pos, uint32_t stop, uint32_t end) {
+  const uint8_t* buf = finder_.Data();
+  while (pos < stop) {
+    finder_.InsertUpTo(pos);
+    Choice c = Best(pos, end);
+    if (c.length == 0) {
+      Push(LzToken::Literal(buf[pos]));
+      ++pos;
+      continue;
+    }
+    // A better match starting one byte later wins over this one.
+    for (int step = 0; step < lazySteps_ && c.length < finder_.niceLength / 2; ++step) {
+      uint32_t next = pos + 1;
+      if (next >= stop) break;
+      finder_.InsertUpTo(next);
+      Choice later = Best(next, end);
+      if (later.gain <= c.gain + static_cast<int32_t>(prices_.literal[buf[pos]]) -
+                            static_cast<int32_t>(prices_.averageLiteral) + 4) {
+        break;
+      }
+      Push(LzToken::Literal(buf[pos]));
+      pos = next;
+      c = later;
+    }
+    Emit(c);
+    pos += c.length;
+  }
+}
+
+void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
+  const uint8_t* buf = finder_.Data();
+  nodes_.resize(kOptimalWindow + LzMatchFinder::kMaxMatch + 1);
+  LzMatch m[LzMatchFinder::kMaxMatches];
+  std::vector<LzToken> path;
+  while (pos < stop) {
+    uint32_t n = std::min(kOptimalWindow, stop - pos);
+    uint32_t last = std::min<uint32_t>(n + LzMatchFinder::kMaxMatch, end - pos);
+    for (uint32_t i = 0; i <= last; ++i) nodes_[i].price = kInfinity;
+    nodes_[0].price = 0;
+    nodes_[0].state = state_;
+    uint32_t target = n;  // the node the parse of this window ends at
+    auto relax = [&](uint32_t to, uint32_t price, uint32_t from, const LzToken& t) {
+      if (price < nodes_[to].price) {
+        nodes_[to].price = price;
+        nodes_[to].from = from;
+        nodes_[to].token = t;
+      }
+    };
+    for (uint32_t i = 0; i < target; ++i) {
+      Node& node = nodes_[i];
+      if (i > 0) {
+        node.state = nodes_[node.from].state;
+        node.state.Apply(node.token);
+      }
+      uint32_t p = pos + i;
+      uint32_t base = node.price;
+      relax(i + 1, base + prices_.literal[buf[p]], i, LzToken::Literal(buf[p]));
+      finder_.InsertUpTo(p);
+      uint32_t maxLength = std::min<uint32_t>(LzMatchFinder::kMaxMatch, end - p);
+      if (maxLength < 2) continue;
+      uint32_t longest = 0;
+      for (uint32_t k = 0; k < 4; ++k) {
+        uint32_t d = node.state.recent[k];
+        if (d == 0 || d > p || d > LzMatchFinder::kMaxDistance) continue;
+        uint32_t len = finder_.MatchLength(p, d, maxLength);
+        longest = std::max(longest, len);
+        for (uint32_t l = 2; l <= len; ++l) {
+          if (k == 0 && l == node.state.repeatLength) {
+            relax(i + l, base + prices_.RepeatLast(), i, LzToken::RepeatLast());
+          } else {
+            relax(i + l, base + prices_.Recent(k, l), i, LzToken::Recent(k, l));
+          }
+        }
+      }
+      uint32_t count = finder_.FindMatches(p, maxLength, m);
+      uint32_t from = 3;
+      for (uint32_t j = 0; j < count; ++j) {
+        uint32_t d = m[j].distance;
+        for (uint32_t l = std::max(from, MinMatchLength(d)); l <= m[j].length; ++l) {
+          relax(i + l, base + prices_.Match(l, d), i, LzToken::Match(l, d));
+        }
+        from = m[j].length + 1;
+      }
+      if (count > 0) longest = std::max(longest, m[count - 1].length);
+      // A long match is taken as it is: end the window where it ends.
+      if (longest >= finder_.niceLength && i + longest > target) {
+        target = i + longest;
+        break;
+      }
+    }
+    // Walk the cheapest path back and emit it.
+    path.clear();
+    for (uint32_t i = target; i > 0; i = nodes_[i].from) path.push_back(nodes_[i].token);
+    for (auto t = path.rbegin(); t != path.rend(); ++t) Push(*t);
+    pos += target;
+  }
 }
 
 void LzEncoder::FlushTokens(bool final) {
@@ -123,7 +235,10 @@ void LzEncoder::FlushTokens(bool final) {
     first = false;
     out.insert(out.end(), tokens_.begin() + s, tokens_.begin() + s + n);
   }
-  if (!out.empty() || final) writer_.Write(out.data(), out.size());
+  if (!out.empty() || final) {
+    writer_.Write(out.data(), out.size());
+    prices_.Update(writer_.CurrentLengths(), block[0]);
+  }
   tokens_.erase(tokens_.begin(), tokens_.begin() + keep);
 }
 
@@ -132,8 +247,8 @@ void LzEncoder::Encode(const uint8_t* data, size_t size, bool solidContinue,
   bool solid = solidContinue && started_;
   if (!solid) {
     finder_.Reset();
-    std::memset(recent_, 0, sizeof(recent_));
-    repeatLength_ = 0;
+    state_ = CopyState();
+    prices_.SetDefaults();
   }
   started_ = true;
   writer_.BeginEntry(solid, out);
@@ -150,31 +265,10 @@ void LzEncoder::Encode(const uint8_t* data, size_t size, bool solidContinue,
     // the last one.
     uint32_t end = finder_.Size();
     uint32_t stop = fed < size ? end - LzMatchFinder::kMaxMatch : end;
-    const uint8_t* buf = finder_.Data();
-    while (pos < stop) {
-      finder_.InsertUpTo(pos);
-      Choice c = Best(pos, end);
-      if (c.length == 0) {
-        tokens_.push_back(LzToken::Literal(buf[pos]));
-        ++pos;
-        continue;
-      }
-      // Lazy evaluation: a better match starting a little later wins.
-      for (int step = 0; step < lazySteps_ && c.length < finder_.niceLength; ++step) {
-        uint32_t next = pos + 1;
-        if (next >= stop) break;
-        finder_.InsertUpTo(next);
-        Choice n2 = Best(next, end);
-        if (n2.gain > c.gain + 9) {
-          tokens_.push_back(LzToken::Literal(buf[pos]));
-          pos = next;
-          c = n2;
-        } else {
-          break;
-        }
-      }
-      Emit(c);
-      pos += c.length;
+    if (optimal_) {
+      ParseOptimal(pos, stop, end);
+    } else {
+      ParseLazy(pos, stop, end);
     }
     FlushTokens(false);
   }

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "zeqpack/lib/lz_block_writer.h"
 #include "zeqpack/lib/lz_match_finder.h"
+#include "zeqpack/lib/lz_prices.h"
 
 namespace zeq {
 
@@ -27,27 +27,43 @@ class LzEncoder {
   void Encode(const uint8_t* data, size_t size, bool solidContinue, std::vector<uint8_t>& out);
 
  private:
+  // The decoder's copy state that the choice of code forms depends on.
+  struct CopyState {
+    uint32_t recent[4] = {};
+    uint32_t repeatLength = 0;
+
+    void Apply(const LzToken& t);
+  };
   struct Choice {
     uint32_t length = 0;
     uint32_t distance = 0;
-    int32_t recent = -1;  // index into recent distances, or -1
+    int32_t recent = -1;  // index into the recent distances, or -1
     int32_t gain = 0;
+  };
+  // One position of the optimal parse: the cheapest way found to reach it.
+  struct Node {
+    uint32_t price;
+    uint32_t from;  // node the path comes from
+    LzToken token;  // the token that reaches this node
+    CopyState state;
   };
 
   Choice Best(uint32_t pos, uint32_t end);
   void Emit(const Choice& c);
+  void Push(const LzToken& t);
+  void ParseLazy(uint32_t& pos, uint32_t stop, uint32_t end);
+  void ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end);
   void FlushTokens(bool final);
 
   int level_;
-  bool lazy_;
   int lazySteps_;
+  bool optimal_;
   LzMatchFinder finder_;
   LzBlockWriter writer_;
+  LzPrices prices_;
   std::vector<LzToken> tokens_;
-
-  // Mirror of the decoder's copy state.
-  uint32_t recent_[4] = {};
-  uint32_t repeatLength_ = 0;
+  std::vector<Node> nodes_;
+  CopyState state_;
   bool started_ = false;
 };
 

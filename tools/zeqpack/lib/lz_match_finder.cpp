@@ -62,32 +62,49 @@ uint32_t LzMatchFinder::MatchLength(uint32_t pos, uint32_t distance, uint32_t ma
   return n;
 }
 
-uint32_t LzMatchFinder::FindMatch(uint32_t pos, uint32_t maxLength, uint32_t* distance) const {
+uint32_t LzMatchFinder::FindMatches(uint32_t pos, uint32_t maxLength, LzMatch* out) const {
   if (maxLength < 3 || pos + 4 > size_) return 0;
-  uint32_t best = 0;
+  uint32_t count = 0;
+  uint32_t best = 2;  // only matches longer than this are reported
   uint32_t chain = maxChain;
   uint32_t cand = head_[Hash(pos)];
   // When pos itself is inserted, its head entry points at pos: skip it.
   if (cand == pos + 1) cand = prev_[pos & kChainMask];
-  const uint8_t* cur = buffer_.data() + pos;
+  const uint8_t* base = buffer_.data();
+  const uint8_t* cur = base + pos;
   uint32_t limit = std::min(maxLength, niceLength);
+  uint32_t head4;
+  std::memcpy(&head4, cur, 4);
   while (cand != 0 && chain-- > 0) {
     uint32_t c = cand - 1;
     if (c >= pos) break;
     uint32_t d = pos - c;
     if (d > kMaxDistance) break;
-    const uint8_t* p = buffer_.data() + c;
-    if (p[best] == cur[best] && p[0] == cur[0]) {
+    const uint8_t* p = base + c;
+    // Reject on the byte that would extend the best match, then on the first
+    // four, before measuring.
+    uint32_t p4;
+    std::memcpy(&p4, p, 4);
+    if (p[best] == cur[best] && p4 == head4) {
       uint32_t len = MatchLength(pos, d, maxLength);
       if (len > best && len >= MinMatchLength(d)) {
         best = len;
-        *distance = d;
-        if (len >= limit) break;
+        out[count++] = {len, d};
+        if (len >= limit || count == kMaxMatches) break;
+        if (len >= goodLength) chain >>= 2;
       }
     }
     cand = prev_[c & kChainMask];
   }
-  return best;
+  return count;
+}
+
+uint32_t LzMatchFinder::FindMatch(uint32_t pos, uint32_t maxLength, uint32_t* distance) const {
+  LzMatch m[kMaxMatches];
+  uint32_t n = FindMatches(pos, maxLength, m);
+  if (n == 0) return 0;
+  *distance = m[n - 1].distance;
+  return m[n - 1].length;
 }
 
 }  // namespace zeq

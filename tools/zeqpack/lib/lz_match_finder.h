@@ -7,12 +7,18 @@
 
 namespace zeq {
 
+struct LzMatch {
+  uint32_t length;
+  uint32_t distance;
+};
+
 class LzMatchFinder {
  public:
   // Farthest distance searched; a little short of the window, so that a
   // match never reaches a byte the decoder has overwritten.
   static constexpr uint32_t kMaxDistance = 4194304 - 512;
   static constexpr uint32_t kMaxMatch = 257;
+  static constexpr uint32_t kMaxMatches = 64;
 
   LzMatchFinder(uint32_t hashBits, uint32_t maxChain, uint32_t niceLength);
 
@@ -42,11 +48,18 @@ class LzMatchFinder {
   // the length its distance needs. Shorter distances win ties.
   uint32_t FindMatch(uint32_t pos, uint32_t maxLength, uint32_t* distance) const;
 
+  // Matches at `pos` of increasing length (each the nearest of its length
+  // among the candidates seen); returns their number, at most kMaxMatches.
+  uint32_t FindMatches(uint32_t pos, uint32_t maxLength, LzMatch* out) const;
+
   // Length of the match of `pos` against `pos - distance`, up to maxLength.
   uint32_t MatchLength(uint32_t pos, uint32_t distance, uint32_t maxLength) const;
 
   uint32_t maxChain;
   uint32_t niceLength;
+  // Once a match this long is found, only a quarter of the remaining chain
+  // is searched.
+  uint32_t goodLength = 32;
 
  private:
   static constexpr uint32_t kChainSize = 1u << 22;
