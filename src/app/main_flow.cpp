@@ -7,6 +7,7 @@
 #include "base/dialog_state.h"
 #include "base/error_state.h"
 #include "base/frontend.h"
+#include "base/lead_bytes.h"
 #include "platform/process.h"
 
 namespace zeq {
@@ -51,6 +52,7 @@ int FinalExitCode() {
 }
 
 int RunMainFlow(Dialogs& dialogs) {
+  ProcessLeadBytes();
   StartUp();
   // Log lines, boxes, progress and the fatal end go to the dialogs.
   DialogFrontend frontend(dialogs);
