@@ -395,6 +395,8 @@ void PpmModel::FinishSymbol() {
   uint32_t child = Child(lastState);
   if (orderDrop == 0 && child > arena.textPos) {
     current = top = child;
+    // The next byte starts with this context; its line is rarely cached.
+    __builtin_prefetch(mem_ + child);
     return;
   }
   UpdateContexts();

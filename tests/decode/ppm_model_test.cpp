@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/crc32.h"
 #include "decode/ppm_model.h"
 #include "zeqpack/lib/ppm_encoder.h"
 
@@ -478,6 +479,32 @@ TEST(PpmModelTest, RandomStreamsAreSafe) {
     for (int i = 0; i < 20000; ++i) {
       if (model.DecodePpmChar() < 0 && i % 7 == 0) break;
     }
+  }
+}
+
+}  // namespace
+}  // namespace zeq
+
+namespace zeq {
+namespace {
+
+// Archives written today must decode tomorrow: a change to the model that
+// the encoder and decoder share would still round-trip, so the coded bytes of
+// a fixed input are pinned here.
+TEST(PpmModelTest, CodedBytesAreStable) {
+  std::vector<uint8_t> data = TextLike(300000, 42, 3000);
+  std::vector<uint8_t> noise = Noise(20000, 42);
+  data.insert(data.begin() + 100000, noise.begin(), noise.end());
+  struct Case {
+    PpmOptions options;
+    size_t size;
+    uint32_t crc;
+  } cases[] = {
+      {{6, 1}, 126396, 4180976036u}, {{64, 1}, 135460, 2988381933u}, {{2, 1}, 167137, 2536959735u}};
+  for (const Case& t : cases) {
+    std::vector<uint8_t> packed = EncodeBlock(data, t.options);
+    EXPECT_EQ(packed.size(), t.size) << t.options.order;
+    EXPECT_EQ(Crc32Of(packed.data(), packed.size()), t.crc) << t.options.order;
   }
 }
 

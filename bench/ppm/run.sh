@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# PPM blocks against bzip2 on a text corpus from the machine's documentation
+# and headers: decoding speed at order 6 with 16 MB, and the compressed size
+# at the encoder's default settings against bzip2 -9. One run, same data.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+tool=$build/bench/ppm/ppm_tool
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# About 48 MB of text: plain documentation files and headers, in a fixed order.
+{
+  find /usr/share/doc -type f ! -name '*.gz' ! -name '*.bz2' ! -name '*.xz' -size -2M 2>/dev/null
+  find /usr/include -type f -size -2M 2>/dev/null
+} | LC_ALL=C sort | xargs -d '\n' cat 2>/dev/null | head -c 48000000 > "$work/corpus" || true
+size=$(stat -c %s "$work/corpus")
+
+now() { date +%s.%N; }
+
+"$tool" c 6 16 "$work/corpus" "$work/o6.ppm"
+bzip2 -9 -c "$work/corpus" > "$work/corpus.bz2"
+
+t0=$(now); "$tool" d "$work/o6.ppm" "$work/o6.out"; t1=$(now)
+bzip2 -d -c "$work/corpus.bz2" > "$work/bz.out"; t2=$(now)
+cmp -s "$work/o6.out" "$work/corpus" || { echo "ppm: round trip differs"; exit 1; }
+
+read -r defaults default_mb < <("$tool" defaults)
+"$tool" c "$defaults" "$default_mb" "$work/corpus" "$work/def.ppm"
+ppm_bytes=$(stat -c %s "$work/def.ppm")
+bz_bytes=$(stat -c %s "$work/corpus.bz2")
+o6_bytes=$(stat -c %s "$work/o6.ppm")
+
+awk -v size="$size" -v t0="$t0" -v t1="$t1" -v t2="$t2" -v o6="$o6_bytes" -v def="$ppm_bytes" \
+  -v bz="$bz_bytes" -v order="$defaults" -v mb="$default_mb" 'BEGIN {
+  ppm = t1 - t0; bzs = t2 - t1
+  printf "corpus: %d bytes\n", size
+  printf "decode order 6 / 16 MB: %.2f s (%.1f MB/s); bzip2 -d: %.2f s (%.1f MB/s); speed ratio %.2fx (goal >= 0.5)\n",
+    ppm, size / ppm / 1e6, bzs, size / bzs / 1e6, bzs / ppm
+  printf "size order 6 / 16 MB: %d bytes, %.3f of bzip2 -9\n", o6, o6 / bz
+  printf "size at defaults (order %s, %s MB): %d bytes; bzip2 -9: %d bytes; ratio %.3f (goal <= 0.85)\n",
+    order, mb, def, bz, def / bz
+}'
