@@ -3,6 +3,10 @@
 
 #include <windows.h>
 
+// windows.h maps these names to its own conversion calls.
+#undef OemToAnsi
+#undef AnsiToOem
+
 #include <climits>
 #include <cstring>
 
