@@ -16,13 +16,20 @@ trap 'rm -rf "$work"' EXIT
 } | LC_ALL=C sort | xargs -d '\n' cat 2>/dev/null | head -c 48000000 > "$work/corpus" || true
 size=$(stat -c %s "$work/corpus")
 
-now() { date +%s.%N; }
+# CPU seconds (user + sys) of a command whose standard output goes to $1:
+# on a busy shared machine wall time says more about the neighbours.
+cpu_seconds() {
+  local out=$1 TIMEFORMAT='%3U %3S' t
+  shift
+  t=$({ time "$@" > "$out" 2> /dev/null; } 2>&1)
+  echo "$t" | awk '{ print $1 + $2 }'
+}
 
 "$tool" c 6 16 "$work/corpus" "$work/o6.ppm"
 bzip2 -9 -c "$work/corpus" > "$work/corpus.bz2"
 
-t0=$(now); "$tool" d "$work/o6.ppm" "$work/o6.out"; t1=$(now)
-bzip2 -d -c "$work/corpus.bz2" > "$work/bz.out"; t2=$(now)
+ppm_s=$(cpu_seconds /dev/null "$tool" d "$work/o6.ppm" "$work/o6.out")
+bz_s=$(cpu_seconds "$work/bz.out" bzip2 -d -c "$work/corpus.bz2")
 cmp -s "$work/o6.out" "$work/corpus" || { echo "ppm: round trip differs"; exit 1; }
 
 read -r defaults default_mb < <("$tool" defaults)
@@ -31,11 +38,10 @@ ppm_bytes=$(stat -c %s "$work/def.ppm")
 bz_bytes=$(stat -c %s "$work/corpus.bz2")
 o6_bytes=$(stat -c %s "$work/o6.ppm")
 
-awk -v size="$size" -v t0="$t0" -v t1="$t1" -v t2="$t2" -v o6="$o6_bytes" -v def="$ppm_bytes" \
+awk -v size="$size" -v ppm="$ppm_s" -v bzs="$bz_s" -v o6="$o6_bytes" -v def="$ppm_bytes" \
   -v bz="$bz_bytes" -v order="$defaults" -v mb="$default_mb" 'BEGIN {
-  ppm = t1 - t0; bzs = t2 - t1
   printf "corpus: %d bytes\n", size
-  printf "decode order 6 / 16 MB: %.2f s (%.1f MB/s); bzip2 -d: %.2f s (%.1f MB/s); speed ratio %.2fx (goal >= 0.5)\n",
+  printf "decode order 6 / 16 MB: %.2f s CPU (%.1f MB/s); bzip2 -d: %.2f s CPU (%.1f MB/s); speed ratio %.2fx (goal >= 0.5)\n",
     ppm, size / ppm / 1e6, bzs, size / bzs / 1e6, bzs / ppm
   printf "size order 6 / 16 MB: %d bytes, %.3f of bzip2 -9\n", o6, o6 / bz
   printf "size at defaults (order %s, %s MB): %d bytes; bzip2 -9: %d bytes; ratio %.3f (goal <= 0.85)\n",

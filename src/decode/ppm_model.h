@@ -31,6 +31,8 @@ class PpmModel {
   // follow. Sets `escape` when the header carries a new escape byte. Without
   // the reset flag the model continues where it stood. False: no usable
   // model (order-1 header, or no reset on a model without memory).
+  // DecodePpmChar keeps reading from `input`, so it must live as long as the
+  // block does (across solid entries too, when they continue the block).
   bool StartPpmBlock(PpmByteSource& input, int32_t& escape);
 
   // The next byte, or -1 when the data cannot be decoded.

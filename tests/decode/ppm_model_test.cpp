@@ -7,6 +7,7 @@
 
 #include "crypto/crc32.h"
 #include "decode/ppm_model.h"
+#include "decode/ppm_records.h"
 #include "zeqpack/lib/ppm_encoder.h"
 
 namespace zeq {
@@ -506,6 +507,61 @@ TEST(PpmModelTest, CodedBytesAreStable) {
     EXPECT_EQ(packed.size(), t.size) << t.options.order;
     EXPECT_EQ(Crc32Of(packed.data(), packed.size()), t.crc) << t.options.order;
   }
+}
+
+}  // namespace
+}  // namespace zeq
+
+namespace zeq {
+namespace {
+
+TEST(PpmModelTest, RecordsAndMatchesReadBackThroughTheHelpers) {
+  std::vector<uint8_t> packed;
+  PpmEncoder enc(&packed);
+  ASSERT_TRUE(enc.StartBlock(true, {6, 1}));
+  std::vector<std::vector<uint8_t>> bodies;
+  for (size_t n : {1, 6, 7, 262, 263, 65535}) {
+    std::vector<uint8_t> body(n);
+    for (size_t i = 0; i < n; ++i) body[i] = static_cast<uint8_t>(i * 31 + n);
+    ASSERT_TRUE(enc.EncodeFilterRecord(0xA8, body.data(), body.size()));
+    bodies.push_back(body);
+  }
+  const uint32_t matches[][2] = {{32, 2}, {287, 0x1000001}, {100, 4096}, {4, 1}, {259, 1}};
+  for (auto& m : matches) ASSERT_TRUE(enc.EncodeMatch(m[0], m[1]));
+  ASSERT_TRUE(enc.EncodeEndOfData());
+
+  PpmModel model;
+  ByteSource src(packed);
+  int32_t escape = 2;
+  ASSERT_TRUE(model.StartPpmBlock(src, escape));
+  std::vector<uint8_t> bytes(kPpmRecordMax);
+  for (const auto& body : bodies) {
+    ASSERT_EQ(model.DecodePpmChar(), escape);
+    ASSERT_EQ(model.DecodePpmChar(), 3);
+    uint8_t first = 0;
+    int32_t length = 0;
+    ASSERT_TRUE(ReadPpmFilterRecord(model, first, bytes.data(), length));
+    EXPECT_EQ(first & 0xF8, 0xA8);
+    ASSERT_EQ(length, static_cast<int32_t>(body.size()));
+    EXPECT_TRUE(std::equal(body.begin(), body.end(), bytes.begin()));
+  }
+  for (auto& m : matches) {
+    ASSERT_EQ(model.DecodePpmChar(), escape);
+    int code = model.DecodePpmChar();
+    uint32_t length = 0, distance = 0;
+    ASSERT_TRUE(ReadPpmMatch(model, code, length, distance));
+    EXPECT_EQ(length, m[0]);
+    EXPECT_EQ(distance, m[1]);
+  }
+  EXPECT_EQ(model.DecodePpmChar(), escape);
+  EXPECT_EQ(model.DecodePpmChar(), 2);
+  EXPECT_EQ(src.pos(), packed.size());
+  uint32_t length, distance;
+  EXPECT_FALSE(ReadPpmMatch(model, 1, length, distance));
+  // Past the end the model fails or yields noise; the helpers stay in bounds.
+  uint8_t first;
+  int32_t n;
+  for (int i = 0; i < 20; ++i) ReadPpmFilterRecord(model, first, bytes.data(), n);
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 
 namespace zeq {
 
+// The defaults favour mixed text and source code: long contexts pay off on
+// headers and licences, and 64 MB keeps restarts rare on tens of megabytes.
 struct PpmOptions {
-  int order = 6;      // 2..64; orders above 16 are 19, 22, ..., 64 (others round down)
-  int memoryMb = 16;  // 1..256
+  int order = 16;     // 2..64; orders above 16 are 19, 22, ..., 64 (others round down)
+  int memoryMb = 64;  // 1..256
 };
 
 class PpmEncoder {
