@@ -15,7 +15,9 @@ constexpr uint32_t kTableSizes[4] = {299, 60, 17, 28};
 constexpr uint32_t kTableOffsets[4] = {0, 299, 359, 376};
 constexpr uint32_t kMaxCodeLength = 15;
 
-uint32_t DistSlot(uint32_t offset) { return DistSlotOf(offset); }
+uint32_t DistSlot(uint32_t offset) {
+  return DistSlotOf(offset);
+}
 
 bool IsFarSlot(uint32_t distance) {
   return distance >= 1 && DistSlot(distance - 1) > 9;

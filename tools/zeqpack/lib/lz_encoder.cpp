@@ -17,12 +17,12 @@ struct LevelParams {
 };
 
 constexpr LevelParams kLevels[6] = {
-    {17, 4, 32, 8, 0, false},       // unused
-    {17, 4, 32, 8, 0, false},       // 1: greedy, short chains
-    {18, 8, 48, 16, 1, false},      // 2
-    {19, 24, 96, 24, 1, false},     // 3: default
-    {20, 48, 128, 48, 0, true},     // 4: price-optimal parse
-    {20, 256, 257, 128, 0, true},   // 5
+    {17, 4, 32, 8, 0, false},    // unused
+    {17, 4, 32, 8, 0, false},    // 1: greedy, short chains
+    {18, 8, 48, 16, 1, false},   // 2: lazy
+    {18, 8, 32, 16, 0, true},    // 3: default, price-optimal parse
+    {19, 24, 64, 32, 0, true},   // 4
+    {20, 64, 128, 64, 0, true},  // 5
 };
 
 // Tokens per block-splitting segment.
@@ -32,6 +32,12 @@ constexpr size_t kChunk = 1 << 20;
 // Positions per optimal-parse window.
 constexpr uint32_t kOptimalWindow = 4096;
 constexpr uint32_t kInfinity = 0xFFFFFFFF;
+// A match at least this long suspends the search until this many positions
+// before its end.
+constexpr uint32_t kSkipLength = 64;
+constexpr uint32_t kSkipTail = 4;
+// Copy lengths up to this are all tried as path steps; longer ones only whole.
+constexpr uint32_t kAllLengths = 257;
 
 }  // namespace
 
@@ -80,8 +86,8 @@ LzEncoder::Choice LzEncoder::Best(uint32_t pos, uint32_t end) {
     if (d == 0 || d > pos || d > LzMatchFinder::kMaxDistance) continue;
     uint32_t len = finder_.MatchLength(pos, d, maxLength);
     if (len < 2) continue;
-    uint32_t price = k == 0 && len == state_.repeatLength ? prices_.RepeatLast()
-                                                           : prices_.Recent(k, len);
+    uint32_t price =
+        k == 0 && len == state_.repeatLength ? prices_.RepeatLast() : prices_.Recent(k, len);
     int32_t gain = static_cast<int32_t>(len) * lit - static_cast<int32_t>(price);
     if (gain > best.gain) best = {len, d, k, gain};
   }
@@ -137,18 +143,23 @@ void LzEncoder::ParseLazy(uint32_t& pos, uint32_t stop, uint32_t end) {
 void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
   const uint8_t* buf = finder_.Data();
   nodes_.resize(kOptimalWindow + LzMatchFinder::kMaxMatch + 1);
+  price_.resize(nodes_.size());
   LzMatch m[LzMatchFinder::kMaxMatches];
   std::vector<LzToken> path;
   while (pos < stop) {
     uint32_t n = std::min(kOptimalWindow, stop - pos);
     uint32_t last = std::min<uint32_t>(n + LzMatchFinder::kMaxMatch, end - pos);
-    for (uint32_t i = 0; i <= last; ++i) nodes_[i].price = kInfinity;
-    nodes_[0].price = 0;
+    std::fill(price_.begin(), price_.begin() + last + 1, kInfinity);
+    price_[0] = 0;
     nodes_[0].state = state_;
     uint32_t target = n;  // the node the parse of this window ends at
+    // Inside a long match the chains are not searched again: the match and
+    // the recent distances already offer the useful paths there.
+    uint32_t searchFrom = 0;
+    uint32_t* const prices = price_.data();
     auto relax = [&](uint32_t to, uint32_t price, uint32_t from, const LzToken& t) {
-      if (price < nodes_[to].price) {
-        nodes_[to].price = price;
+      if (price < prices[to]) {
+        prices[to] = price;
         nodes_[to].from = from;
         nodes_[to].token = t;
       }
@@ -160,18 +171,23 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
         node.state.Apply(node.token);
       }
       uint32_t p = pos + i;
-      uint32_t base = node.price;
+      uint32_t base = prices[i];
       relax(i + 1, base + prices_.literal[buf[p]], i, LzToken::Literal(buf[p]));
       finder_.InsertUpTo(p);
       uint32_t maxLength = std::min<uint32_t>(LzMatchFinder::kMaxMatch, end - p);
       if (maxLength < 2) continue;
       uint32_t longest = 0;
-      for (uint32_t k = 0; k < 4; ++k) {
+      // After a copy, the newest distance only continues that copy, which a
+      // longer copy from its start already offers for less.
+      bool afterCopy = i > 0 && node.token.kind != LzTokenKind::Literal;
+      for (uint32_t k = afterCopy ? 1 : 0; k < 4; ++k) {
         uint32_t d = node.state.recent[k];
         if (d == 0 || d > p || d > LzMatchFinder::kMaxDistance) continue;
         uint32_t len = finder_.MatchLength(p, d, maxLength);
         longest = std::max(longest, len);
-        for (uint32_t l = 2; l <= len; ++l) {
+        // Every short length, then only the full one: long copies are rarely
+        // worth cutting, and trying each length would be quadratic.
+        for (uint32_t l = 2; l <= len; l = l < kAllLengths || l == len ? l + 1 : len) {
           if (k == 0 && l == node.state.repeatLength) {
             relax(i + l, base + prices_.RepeatLast(), i, LzToken::RepeatLast());
           } else {
@@ -179,11 +195,16 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
           }
         }
       }
-      uint32_t count = finder_.FindMatches(p, maxLength, m);
+      uint32_t count = i >= searchFrom ? finder_.FindMatches(p, maxLength, m) : 0;
+      if (count > 0 && m[count - 1].length >= kSkipLength) {
+        searchFrom = i + m[count - 1].length - kSkipTail;
+      }
       uint32_t from = 3;
       for (uint32_t j = 0; j < count; ++j) {
         uint32_t d = m[j].distance;
-        for (uint32_t l = std::max(from, MinMatchLength(d)); l <= m[j].length; ++l) {
+        uint32_t top = m[j].length;
+        for (uint32_t l = std::max(from, MinMatchLength(d)); l <= top;
+             l = l < kAllLengths || l == top ? l + 1 : top) {
           relax(i + l, base + prices_.Match(l, d), i, LzToken::Match(l, d));
         }
         from = m[j].length + 1;

@@ -42,7 +42,6 @@ class LzEncoder {
   };
   // One position of the optimal parse: the cheapest way found to reach it.
   struct Node {
-    uint32_t price;
     uint32_t from;  // node the path comes from
     LzToken token;  // the token that reaches this node
     CopyState state;
@@ -63,6 +62,7 @@ class LzEncoder {
   LzPrices prices_;
   std::vector<LzToken> tokens_;
   std::vector<Node> nodes_;
+  std::vector<uint32_t> price_;  // per node, kept apart: the hot part of the parse
   CopyState state_;
   bool started_ = false;
 };

@@ -34,7 +34,9 @@ inline constexpr LengthSlotTable MakeLengthSlotTable() {
 inline constexpr LengthSlotTable kLengthSlotTable = MakeLengthSlotTable();
 
 // Slot of a coded length value 0..255.
-inline uint32_t LengthSlotOf(uint32_t coded) { return kLengthSlotTable.slot[coded]; }
+inline uint32_t LengthSlotOf(uint32_t coded) {
+  return kLengthSlotTable.slot[coded];
+}
 
 // The coded length value of a Match-form copy.
 inline uint32_t CodedMatchLength(uint32_t length, uint32_t distance) {
