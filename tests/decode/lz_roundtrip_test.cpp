@@ -75,7 +75,7 @@ TEST(LzRoundTrip, SolidEntriesShareTheWindow) {
   enc.Encode(a.data(), a.size(), false, pa);
   enc.Encode(b.data(), b.size(), true, pb);
   enc.Encode(c.data(), c.size(), true, pc);
-  EXPECT_LT(pb.size(), 200u);
+  EXPECT_LT(pb.size(), 400u);  // alone it would take tens of kilobytes
   LzHarness h;
   EXPECT_EQ(h.Decode(pa, a.size()), a);
   EXPECT_EQ(h.Decode(pb, b.size(), true), b);

@@ -177,9 +177,11 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
       uint32_t maxLength = std::min<uint32_t>(LzMatchFinder::kMaxMatch, end - p);
       if (maxLength < 2) continue;
       uint32_t longest = 0;
-      // After a copy, the newest distance only continues that copy, which a
-      // longer copy from its start already offers for less.
-      bool afterCopy = i > 0 && node.token.kind != LzTokenKind::Literal;
+      // After a copy that stopped short of the longest length, the newest
+      // distance only continues that copy, which a longer copy from its start
+      // already offers for less.
+      bool afterCopy = i > 0 && node.token.kind != LzTokenKind::Literal &&
+                       node.state.repeatLength < LzMatchFinder::kMaxMatch;
       for (uint32_t k = afterCopy ? 1 : 0; k < 4; ++k) {
         uint32_t d = node.state.recent[k];
         if (d == 0 || d > p || d > LzMatchFinder::kMaxDistance) continue;
