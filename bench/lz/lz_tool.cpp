@@ -16,11 +16,13 @@ namespace {
 bool ReadFile(const char* name, std::vector<uint8_t>& data) {
   FILE* f = std::fopen(name, "rb");
   if (f == nullptr) return false;
-  uint8_t buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) data.insert(data.end(), buf, buf + n);
+  std::fseek(f, 0, SEEK_END);
+  long size = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  data.resize(size > 0 ? static_cast<size_t>(size) : 0);
+  bool ok = std::fread(data.data(), 1, data.size(), f) == data.size();
   std::fclose(f);
-  return true;
+  return ok;
 }
 
 class BufferSource : public zeq::PackedSource {

@@ -32,12 +32,16 @@ struct BitCursor {
   }
 };
 
-inline void CopyNear(uint8_t* window, uint32_t dst, uint32_t distance, uint32_t length) {
+// Copies within the window when neither the source nor the destination
+// range wraps (with 8 bytes to spare after each).
+inline void CopyFlat(uint8_t* window, uint32_t dst, uint32_t src, uint32_t distance,
+                     uint32_t length) {
   uint8_t* d = window + dst;
-  const uint8_t* s = d - distance;
-  if (distance >= 8) {
+  const uint8_t* s = window + src;
+  if (distance >= 8 && distance <= kWindowSize - length - 8) {
     // Whole 8-byte chunks may run up to 7 bytes past the match; those bytes
-    // are history and are put back.
+    // are history and are put back. The source never lies in the bytes being
+    // written: it is at least 8 bytes behind, or (after a wrap) beyond them.
     uint64_t saved;
     std::memcpy(&saved, d + length, 8);
     uint32_t done = 0;
@@ -66,8 +70,9 @@ bool LzDecoder::DecodeLzSymbols() {
   bool go = true;
 
   auto copy = [&](uint32_t length, uint32_t distance) {
-    if (wp < kWindowSize - kMaxLzMatch && wp - distance < kWindowSize - kMaxLzMatch) {
-      CopyNear(win, wp, distance, length);
+    uint32_t src = (wp - distance) & kWindowMask;
+    if (wp + length + 8 <= kWindowSize && src + length + 8 <= kWindowSize) {
+      CopyFlat(win, wp, src, distance, length);
       wp += length;
     } else {
       for (uint32_t k = 0; k < length; ++k) {
