@@ -11,11 +11,18 @@ Frontend* gFrontend = &gNoWindow;
 
 void NoWindowFrontend::AppendLogLine(bool bold, const char* text) {
   if (quiet) return;
-  std::fprintf(stderr, "%s%s\n", bold ? "error: " : "", text);
+  if (bold) std::fputs("error: ", stderr);
+  std::fputs(text, stderr);
+  std::fputc('\n', stderr);
 }
 
 int32_t NoWindowFrontend::ShowMessageBox(const char* text, const char* caption, uint32_t style) {
-  if (!quiet) std::fprintf(stderr, "%s: %s\n", caption, text);
+  if (!quiet) {
+    std::fputs(caption, stderr);
+    std::fputs(": ", stderr);
+    std::fputs(text, stderr);
+    std::fputc('\n', stderr);
+  }
   uint32_t buttons = style & 0x0F;
   if (buttons == kBoxYesNo) return kAnswerNo;
   if (buttons == kBoxRetryCancel) return kAnswerCancel;
