@@ -178,5 +178,31 @@ TEST(LzConstructs, OutputLimitCutsAndZeroLimitWritesNothing) {
   EXPECT_EQ(h.source.Consumed(), packed.size());  // decoded to the end of its data
 }
 
+TEST(LzConstructs, MalformedFilterRecordEndsTheEntry) {
+  // Filter number 4 when none is known yet: the record cannot be scheduled,
+  // and what was decoded before it is still handed on.
+  LzBlockWriter w;
+  w.filterRecords.push_back({0x80, 0x14});
+  std::vector<LzToken> t = {LzToken::Literal('a'), LzToken::Literal('b'), LzToken::Filter(0),
+                            LzToken::Literal('c')};
+  LzHarness h;
+  EXPECT_EQ(h.Decode(Pack(w, t, false), 3), (std::vector<uint8_t>{'a', 'b'}));
+}
+
+TEST(LzConstructs, PassingTheOutputLimitStopsAtAFlush) {
+  // More than a window: the decoder flushes before it wraps, sees the limit
+  // passed and returns without reading the rest.
+  std::vector<LzToken> t;
+  std::vector<uint8_t> bytes = PseudoRandomBytes(5 << 20, 9);
+  AddLiterals(t, bytes);
+  LzBlockWriter w;
+  std::vector<uint8_t> packed = Pack(w, t, false);
+  LzHarness h;
+  std::vector<uint8_t> got = h.Decode(packed, 1 << 20);
+  EXPECT_TRUE(got == std::vector<uint8_t>(bytes.begin(), bytes.begin() + (1 << 20)));
+  EXPECT_GT(h.decoder->outputCount, int64_t{1} << 20);
+  EXPECT_LT(h.source.Consumed(), packed.size());
+}
+
 }  // namespace
 }  // namespace zeq::test

@@ -54,6 +54,7 @@ class TokenModel {
         if (repeatLength_ != 0) Copy(repeatLength_, repeatDistance_);
         break;
       case LzTokenKind::NewTables:
+      case LzTokenKind::Filter:
         break;
     }
   }

@@ -170,6 +170,10 @@ void LzBlockWriter::Symbolize(const LzToken* tokens, size_t count, int32_t lowDi
         farIndex++;
         break;
       }
+      case LzTokenKind::Filter:
+        put(0, 257, 0, 0);
+        for (uint8_t b : filterRecords[tok.value]) s.items.push_back({4, 8, 0, b});
+        break;
       case LzTokenKind::NewTables:
         break;
     }
@@ -315,6 +319,10 @@ void LzBlockWriter::WriteSegment(const LzToken* tokens, size_t count, bool newTa
 
   LzBitWriter& w = *bits_;
   for (const Item& it : s.items) {
+    if (it.table == 4) {  // raw bits only
+      w.Put(it.extra, it.bits);
+      continue;
+    }
     uint32_t i = kTableOffsets[it.table] + it.symbol;
     w.Put(codes_[i], lengths_[i]);
     w.Put(it.extra, it.bits);
@@ -391,6 +399,9 @@ void LzBlockWriter::CountSymbols(const LzToken* tokens, size_t count, Freqs& fre
         if (d > 9) freqs[2][(offset - kDistSlots.base[d]) & 15]++;
         break;
       }
+      case LzTokenKind::Filter:
+        freqs[0][257]++;
+        break;
       case LzTokenKind::NewTables:
         break;
     }
@@ -417,7 +428,7 @@ uint64_t LzBlockWriter::EstimateBlockBits(const LzToken* tokens, size_t count) c
     bits += CodedBits(s.freqs[t], lengths + kTableOffsets[t], kTableSizes[t]);
   }
   for (const Item& it : s.items) bits += it.bits;
-  return bits;
+  return bits;  // raw-only items count through their bits as well
 }
 
 }  // namespace zeq

@@ -55,11 +55,14 @@ class LzBlockWriter {
   const uint8_t* CurrentLengths() const { return lengths_; }
 
   HeaderMode firstHeaderMode = HeaderMode::Auto;
+  // Framed filter records (flags byte, length bytes, body) that Filter
+  // tokens name; written after the filter symbol byte by byte.
+  std::vector<std::vector<uint8_t>> filterRecords;
   Stats stats;
 
  private:
   struct Item {
-    uint8_t table;  // 0 main, 1 distance, 2 low distance, 3 repeat length
+    uint8_t table;  // 0 main, 1 distance, 2 low distance, 3 repeat length, 4 raw bits only
     uint8_t bits;   // raw bits that follow the symbol
     uint16_t symbol;
     uint32_t extra;

@@ -13,6 +13,7 @@ enum class LzTokenKind : uint8_t {
   RepeatLast,  // repeats the previous copy's length and distance
   Short,       // length 2, value = distance 1..256
   NewTables,   // ends the block; slot = one of the kTables* modes
+  Filter,      // value = index of a framed filter record in the writer's list
 };
 
 inline constexpr uint8_t kTablesAuto = 0;   // fresh or delta lengths, whichever is shorter
@@ -34,6 +35,7 @@ struct LzToken {
   }
   static LzToken RepeatLast() { return {LzTokenKind::RepeatLast, 0, 0, 0}; }
   static LzToken Short(uint32_t distance) { return {LzTokenKind::Short, 0, 2, distance}; }
+  static LzToken Filter(uint32_t record) { return {LzTokenKind::Filter, 0, 0, record}; }
   static LzToken NewTables(uint8_t mode) { return {LzTokenKind::NewTables, mode, 0, 0}; }
 };
 
