@@ -180,6 +180,11 @@ void PpmModel::Restart() {
 
 int PpmModel::DecodePpmChar() {
   if (!Inside(current)) return -1;
+  // Start the loads the next steps need together: the parent (binary
+  // contexts and escapes) and the state list, or, for a binary context, the
+  // sole state's child, which is the next context after a hit.
+  __builtin_prefetch(mem_ + States(current));
+  __builtin_prefetch(mem_ + Parent(current));
   if (Count(current) != 1) {
     if (!Inside(States(current)) || !DecodeInContext(current)) return -1;
     coder.Consume();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -155,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{5, 256, 20000}, RoundTripCase{64, 256, 20000},
                       RoundTripCase{12, 3, 100000}, RoundTripCase{19, 2, 100000}),
     [](const auto& info) {
-      return "O" + std::to_string(info.param.order) + "M" + std::to_string(info.param.memoryMb);
+      char name[32];
+      std::snprintf(name, sizeof(name), "O%dM%d", info.param.order, info.param.memoryMb);
+      return std::string(name);
     });
 
 TEST(PpmModelTest, EmptyAndTinyInputs) {
