@@ -69,6 +69,10 @@ LzEncoder::LzEncoder(int level)
       optimal_(kLevels[level_].optimal),
       finder_(kLevels[level_].hashBits, kLevels[level_].maxChain, kLevels[level_].niceLength) {
   finder_.goodLength = kLevels[level_].goodLength;
+  if (optimal_) {
+    near2_.assign(65536, 0);
+    near3_.assign(65536, 0);
+  }
 }
 
 void LzEncoder::Push(const LzToken& t) {
@@ -211,6 +215,27 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
         }
         from = m[j].length + 1;
       }
+      // Two- and three-byte copies at short distances, which the chains
+      // (hashed on four bytes) do not see.
+      uint32_t pair = buf[p] | uint32_t{buf[p + 1]} << 8;
+      uint32_t c2 = near2_[pair];
+      near2_[pair] = p + 1;
+      if (c2 != 0 && p + 1 - c2 <= 256) {
+        uint32_t d = p + 1 - c2;
+        relax(i + 2, base + prices_.Short(d), i, LzToken::Short(d));
+      }
+      if (maxLength >= 3) {
+        uint32_t h3 = ((pair | uint32_t{buf[p + 2]} << 16) * 506832829u) >> 16;
+        uint32_t c3 = near3_[h3];
+        near3_[h3] = p + 1;
+        uint32_t d = p + 1 - c3;
+        if (c3 != 0 && d < kLongDistance1 && (count == 0 || m[0].distance > d)) {
+          uint32_t len = finder_.MatchLength(p, d, count == 0 ? maxLength : 3);
+          for (uint32_t l = 3; l <= len; ++l) {
+            relax(i + l, base + prices_.Match(l, d), i, LzToken::Match(l, d));
+          }
+        }
+      }
       if (count > 0) longest = std::max(longest, m[count - 1].length);
       // A long match is taken as it is: end the window where it ends.
       if (longest >= finder_.niceLength && i + longest > target) {
@@ -270,6 +295,8 @@ void LzEncoder::Encode(const uint8_t* data, size_t size, bool solidContinue,
   bool solid = solidContinue && started_;
   if (!solid) {
     finder_.Reset();
+    std::fill(near2_.begin(), near2_.end(), 0);
+    std::fill(near3_.begin(), near3_.end(), 0);
     state_ = CopyState();
     prices_.SetDefaults();
   }
@@ -282,6 +309,10 @@ void LzEncoder::Encode(const uint8_t* data, size_t size, bool solidContinue,
   while (fed < size) {
     size_t n = std::min(kChunk, size - fed);
     uint32_t shift = finder_.Append(data + fed, n);
+    if (shift != 0) {
+      std::fill(near2_.begin(), near2_.end(), 0);
+      std::fill(near3_.begin(), near3_.end(), 0);
+    }
     pos -= shift;
     fed += n;
     // Leave a match's worth of lookahead for the next chunk unless this is

@@ -62,7 +62,10 @@ class LzEncoder {
   LzPrices prices_;
   std::vector<LzToken> tokens_;
   std::vector<Node> nodes_;
-  std::vector<uint32_t> price_;  // per node, kept apart: the hot part of the parse
+  std::vector<uint32_t> price_;
+  // Last position + 1 of each byte pair, and of each hashed byte triple.
+  std::vector<uint32_t> near2_;
+  std::vector<uint32_t> near3_;  // per node, kept apart: the hot part of the parse
   CopyState state_;
   bool started_ = false;
 };
