@@ -48,4 +48,8 @@ bool RenamePath(const char* from, const char16_t* fromWide, const char* to, cons
 // to a destination the user chose.
 bool PathCrossesLink(const char* name, const char16_t* wide);
 
+// Lets the file be run as a program (POSIX execute bits, within the umask;
+// nothing to do on Windows).
+bool MakeExecutable(const char* name);
+
 }  // namespace zeq::os

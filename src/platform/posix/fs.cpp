@@ -123,4 +123,14 @@ bool PathCrossesLink(const char* name, const char16_t* wide) {
   return false;
 }
 
+bool MakeExecutable(const char* name) {
+  std::string path = NativeName(name, nullptr);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  mode_t exec = (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2;
+  return ::chmod(path.c_str(), (st.st_mode | exec) & ~mask & 07777) == 0;
+}
+
 }  // namespace zeq::os

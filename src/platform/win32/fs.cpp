@@ -124,4 +124,8 @@ bool PathCrossesLink(const char* name, const char16_t* wide) {
   return false;
 }
 
+bool MakeExecutable(const char*) {
+  return true;
+}
+
 }  // namespace zeq::os

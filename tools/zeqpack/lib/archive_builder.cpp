@@ -1,5 +1,7 @@
 #include "zeqpack/lib/archive_builder.h"
 
+#include "platform/fs.h"
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -70,6 +72,7 @@ bool ArchiveBuilder::Begin(const std::string& path, const std::string& modulePat
     }
     std::fclose(module);
     if (!error_.empty()) return false;
+    installerPath_ = path;
   }
   ArchiveWriter w;
   w.AddMarker();
@@ -151,6 +154,9 @@ bool ArchiveBuilder::Finish() {
   int closed = std::fclose(out_);
   out_ = nullptr;
   if (closed != 0) return Fail(std::strerror(errno));
+  if (!installerPath_.empty() && !os::MakeExecutable(installerPath_.c_str())) {
+    return Fail("cannot make " + installerPath_ + " executable: " + std::strerror(errno));
+  }
   return true;
 }
 

@@ -41,6 +41,7 @@ class ArchiveBuilder {
 
   BuildOptions options_;
   std::FILE* out_ = nullptr;
+  std::string installerPath_;  // set when a module leads the archive
   std::string error_;
 };
 
