@@ -25,20 +25,16 @@ bool ReadFile(const char* name, std::vector<uint8_t>& data) {
   return ok;
 }
 
-class BufferSource : public zeq::PackedSource {
+class FileSource : public zeq::PackedSource {
  public:
-  BufferSource(const uint8_t* data, size_t size) : data_(data), left_(size) {}
+  explicit FileSource(FILE* f) : f_(f) {}
   int32_t ReadPacked(uint8_t* buffer, int32_t count) override {
-    size_t n = left_ < static_cast<size_t>(count) ? left_ : static_cast<size_t>(count);
-    std::memcpy(buffer, data_, n);
-    data_ += n;
-    left_ -= n;
-    return static_cast<int32_t>(n);
+    size_t n = std::fread(buffer, 1, static_cast<size_t>(count), f_);
+    return std::ferror(f_) ? -1 : static_cast<int32_t>(n);
   }
 
  private:
-  const uint8_t* data_;
-  size_t left_;
+  FILE* f_;
 };
 
 class FileSink : public zeq::UnpackedSink {
@@ -68,7 +64,8 @@ int main(int argc, char** argv) {
   if (compress && argv[arg][0] == '-') level = std::atoi(argv[arg++] + 1);
   if (arg + 2 != argc) return Usage();
   std::vector<uint8_t> in;
-  if (!ReadFile(argv[arg], in)) {
+  FILE* packed = nullptr;
+  if (compress ? !ReadFile(argv[arg], in) : (packed = std::fopen(argv[arg], "rb")) == nullptr) {
     std::perror(argv[arg]);
     return 1;
   }
@@ -85,10 +82,11 @@ int main(int argc, char** argv) {
     enc.Encode(in.data(), in.size(), false, packed);
     std::fwrite(packed.data(), 1, packed.size(), out);
   } else {
-    if (in.size() < 8) return 1;
+    uint8_t head[8];
+    if (std::fread(head, 1, 8, packed) != 8) return 1;
     uint64_t size = 0;
-    for (int i = 0; i < 8; ++i) size |= uint64_t{in[i]} << (8 * i);
-    BufferSource src(in.data() + 8, in.size() - 8);
+    for (int i = 0; i < 8; ++i) size |= uint64_t{head[i]} << (8 * i);
+    FileSource src(packed);
     FileSink sink(out);
     zeq::LzDecoder dec(src, sink);
     dec.outputLimit = static_cast<int64_t>(size);

@@ -68,6 +68,24 @@ bool LzDecoder::DecodeLzSymbols() {
   uint32_t wp = writePos;
   uint32_t fp = flushedPos;
   bool go = true;
+  // Copy state in locals too: byte stores into the window may alias members.
+  uint32_t r0 = recentDistances[0], r1 = recentDistances[1], r2 = recentDistances[2],
+           r3 = recentDistances[3];
+  uint32_t repLength = repeatLength, repDistance = repeatDistance;
+  int32_t lowLast = lowDistLast, lowRepeats = lowDistRepeats;
+  auto writeBack = [&]() {
+    input.bytePos = static_cast<int32_t>(in.pos >> 3);
+    input.bitOffset = static_cast<int32_t>(in.pos & 7);
+    writePos = wp;
+    recentDistances[0] = r0;
+    recentDistances[1] = r1;
+    recentDistances[2] = r2;
+    recentDistances[3] = r3;
+    repeatLength = repLength;
+    repeatDistance = repDistance;
+    lowDistLast = lowLast;
+    lowDistRepeats = lowRepeats;
+  };
 
   auto copy = [&](uint32_t length, uint32_t distance) {
     uint32_t src = (wp - distance) & kWindowMask;
@@ -101,17 +119,17 @@ bool LzDecoder::DecodeLzSymbols() {
       if (b > 0) {
         if (d > 9) {
           if (b > 4) distance += in.Read(b - 4) << 4;
-          if (lowDistRepeats > 0) {
-            lowDistRepeats--;
-            distance += lowDistLast;
+          if (lowRepeats > 0) {
+            lowRepeats--;
+            distance += lowLast;
           } else {
             uint32_t x = in.Decode(lowDistTable);
             if (x == 16) {
-              lowDistRepeats = 15;
-              distance += lowDistLast;
+              lowRepeats = 15;
+              distance += lowLast;
             } else {
               distance += x;
-              lowDistLast = static_cast<int32_t>(x);
+              lowLast = static_cast<int32_t>(x);
             }
           }
         } else {
@@ -122,12 +140,12 @@ bool LzDecoder::DecodeLzSymbols() {
         length++;
         if (distance >= kLongDistance2) length++;
       }
-      recentDistances[3] = recentDistances[2];
-      recentDistances[2] = recentDistances[1];
-      recentDistances[1] = recentDistances[0];
-      recentDistances[0] = distance;
-      repeatDistance = distance;
-      repeatLength = length;
+      r3 = r2;
+      r2 = r1;
+      r1 = r0;
+      r0 = distance;
+      repDistance = distance;
+      repLength = length;
       copy(length, distance);
       wp &= kWindowMask;
       continue;
@@ -135,48 +153,62 @@ bool LzDecoder::DecodeLzSymbols() {
     if (s >= 263) {
       uint32_t k = s - 263;
       uint32_t distance = kShortDistBase[k] + 1 + in.Read(kShortDistExtra[k]);
-      recentDistances[3] = recentDistances[2];
-      recentDistances[2] = recentDistances[1];
-      recentDistances[1] = recentDistances[0];
-      recentDistances[0] = distance;
-      repeatDistance = distance;
-      repeatLength = 2;
+      r3 = r2;
+      r2 = r1;
+      r1 = r0;
+      r0 = distance;
+      repDistance = distance;
+      repLength = 2;
       copy(2, distance);
       wp &= kWindowMask;
       continue;
     }
     if (s >= 259) {
-      uint32_t k = s - 259;
-      uint32_t distance = recentDistances[k];
-      for (; k > 0; --k) recentDistances[k] = recentDistances[k - 1];
-      recentDistances[0] = distance;
+      uint32_t distance;
+      switch (s) {
+        case 259:
+          distance = r0;
+          break;
+        case 260:
+          distance = r1;
+          r1 = r0;
+          break;
+        case 261:
+          distance = r2;
+          r2 = r1;
+          r1 = r0;
+          break;
+        default:
+          distance = r3;
+          r3 = r2;
+          r2 = r1;
+          r1 = r0;
+          break;
+      }
+      r0 = distance;
       uint32_t j = in.Decode(repLenTable);
       uint32_t length = kLengthBase[j] + 2;
       if (kLengthExtra[j] != 0) length += in.Read(kLengthExtra[j]);
-      repeatDistance = distance;
-      repeatLength = length;
+      repDistance = distance;
+      repLength = length;
       copy(length, distance);
       wp &= kWindowMask;
       continue;
     }
     if (s == 258) {
-      if (repeatLength != 0) {
-        copy(repeatLength, repeatDistance);
+      if (repLength != 0) {
+        copy(repLength, repDistance);
         wp &= kWindowMask;
       }
       continue;
     }
     // 256 and 257 leave the fast path with the state written back.
-    input.bytePos = static_cast<int32_t>(in.pos >> 3);
-    input.bitOffset = static_cast<int32_t>(in.pos & 7);
-    writePos = wp;
+    writeBack();
     go = s == 256 ? ReadBlockEnd() : ReadFilterRecord();
     return go;
   } while (static_cast<int32_t>(in.pos >> 3) <= refillMark &&
            (fp == wp || ((fp - wp) & kWindowMask) >= kMaxLzMatch));
-  input.bytePos = static_cast<int32_t>(in.pos >> 3);
-  input.bitOffset = static_cast<int32_t>(in.pos & 7);
-  writePos = wp;
+  writeBack();
   return go;
 }
 
