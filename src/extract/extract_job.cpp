@@ -109,10 +109,19 @@ void ExtractJob::ExtractOneArchive(ExtractOptions& options) {
     while (ProcessBlock(options, *reader, reader->FetchHeader())) {
     }
   }
+  RestoreFolderTimes();
   // The pipe must not keep pointing at what this archive owned.
   archive = nullptr;
   output = nullptr;
   delete reader;
+}
+
+void ExtractJob::RestoreFolderTimes() {
+  for (const FolderTimes& f : folderTimes_) {
+    SetFolderTimes(f.name.c_str(), f.wideName.c_str(), f.setM ? &f.mtime : nullptr,
+                   f.setC ? &f.ctime : nullptr, f.setA ? &f.atime : nullptr);
+  }
+  folderTimes_.clear();
 }
 
 void ExtractJob::BeginArchive(ExtractOptions& options, ArchiveReader& reader) {
@@ -284,6 +293,8 @@ bool ExtractJob::ProcessFileHeader(ExtractOptions& options, ArchiveReader& reade
       SetFolderTimes(destName, destWideName, options.setMtime != 0 ? &entry.mtime : nullptr,
                      options.setCtime != 0 ? &entry.ctime : nullptr,
                      options.setAtime != 0 ? &entry.atime : nullptr);
+      folderTimes_.push_back({destName, destWideName, entry.mtime, entry.ctime, entry.atime,
+                              options.setMtime != 0, options.setCtime != 0, options.setAtime != 0});
     }
     return true;
   }

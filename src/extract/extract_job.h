@@ -3,8 +3,12 @@
 // skipped.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <cstdint>
 
+#include "base/file_time.h"
 #include "decode/lz_decoder.h"
 #include "extract/data_pipe.h"
 #include "extract/extract_options.h"
@@ -69,6 +73,17 @@ class ExtractJob : public DataPipe {
 
  private:
   bool ProcessFileHeader(ExtractOptions& options, ArchiveReader& reader);
+  void RestoreFolderTimes();
+
+  // Creating a folder's contents moves its modification time, so the times
+  // of extracted folders are set once more when the archive is done.
+  struct FolderTimes {
+    std::string name;
+    std::u16string wideName;
+    TimeFields mtime, ctime, atime;
+    bool setM, setC, setA;
+  };
+  std::vector<FolderTimes> folderTimes_;
   bool SwitchToNextVolume(ArchiveReader& reader);
 };
 

@@ -185,7 +185,8 @@ TEST_F(ExtractTest, ReadOnlyAttributeAndTimes) {
   timed.flags |= EntryFlag::HasExtTime;
   timed.extTime = BuildExtTime(times);
   EntrySpec folder = Folder("when");
-  SaveEntries({ro, timed, folder});
+  // A folder filled after it was created still ends with its own time.
+  SaveEntries({ro, timed, folder, File("when\\inside.txt", "later")});
   EXPECT_EQ(Run(), 0);
 
   struct stat st;
