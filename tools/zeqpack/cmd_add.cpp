@@ -1,3 +1,4 @@
+#include <cinttypes>
 #include <cstdio>
 
 #include "commands.h"
@@ -29,19 +30,30 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
     std::fprintf(stderr, "zeqpack: %s\n", builder.LastError().c_str());
     return kCreateFailed;
   }
+  uint64_t total = 0, packed = 0;
   for (const TreeItem& item : items) {
-    std::printf("Adding %s\n", item.archiveName.c_str());
+    std::printf("Adding %s", item.archiveName.c_str());
+    std::fflush(stdout);
     if (!builder.Add(item)) {
+      std::printf("\n");
       std::fprintf(stderr, "zeqpack: %s\n", builder.LastError().c_str());
       std::remove(archive.c_str());
       return kFatal;
     }
+    if (item.isFolder) {
+      std::printf("\n");
+    } else {
+      std::printf("  %s\n", RatioText(builder.LastPackedSize(), item.size).c_str());
+    }
+    total += item.isFolder ? 0 : item.size;
+    packed += builder.LastPackedSize();
   }
   if (!builder.Finish()) {
     std::fprintf(stderr, "zeqpack: %s\n", builder.LastError().c_str());
     return kFatal;
   }
-  std::printf("%zu entries written to %s\n", items.size(), archive.c_str());
+  std::printf("%zu entries written to %s: %" PRIu64 " bytes packed to %" PRIu64 " (%s)\n",
+              items.size(), archive.c_str(), total, packed, RatioText(packed, total).c_str());
   return report.skipped.empty() ? 0 : kWarning;
 }
 

@@ -1,6 +1,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "archive/archive_reader.h"
 #include "base/charset.h"
@@ -15,19 +16,43 @@ void CopyOem(const char* oem, char* out, size_t size);
 
 namespace {
 
+// "m0".."m5" for the known methods, the raw byte otherwise; a solid entry
+// (one that continues the previous entry's stream) is marked with '+'.
+std::string MethodText(const FileEntry& e) {
+  char text[8];
+  if (e.method >= kMethodStored && e.method <= kMethodBest) {
+    std::snprintf(text, sizeof text, "m%d%s", e.method - kMethodStored,
+                  e.Has(EntryFlag::SolidEntry) ? "+" : "");
+  } else {
+    std::snprintf(text, sizeof text, "%02X", e.method);
+  }
+  return text;
+}
+
 void PrintEntry(FileEntry& e) {
   char name[kNameCapacity * 3];
   if (!(e.Has(EntryFlag::UnicodeName) && WideToAnsi(e.wideName, name, sizeof name))) {
     CopyOem(e.name, name, sizeof name);
   }
   const TimeFields& t = e.mtime;
-  std::printf("%c%c %12" PRId64 " %12" PRId64 "  %04d-%02d-%02d %02d:%02d:%02d  %08X  %02X  %s\n",
+  std::string ratio =
+      e.IsFolder() ? "" : RatioText(static_cast<uint64_t>(e.packedSize), e.unpackedSize);
+  std::printf("%c%c %12" PRId64 " %12" PRId64
+              " %5s  %04d-%02d-%02d %02d:%02d:%02d  %08X  %-4s %s\n",
               e.IsFolder() ? 'D' : '-', (e.attributes & kAttrReadOnly) ? 'R' : '-', e.unpackedSize,
-              e.packedSize, t.year, t.month, t.day, t.hour, t.minute, t.second, e.dataCrc, e.method,
-              name);
+              e.packedSize, ratio.c_str(), t.year, t.month, t.day, t.hour, t.minute, t.second,
+              e.dataCrc, MethodText(e).c_str(), name);
 }
 
 }  // namespace
+
+std::string RatioText(uint64_t packed, uint64_t size) {
+  if (size == 0) return "-";
+  double percent = 100.0 * static_cast<double>(packed) / static_cast<double>(size);
+  char text[16];
+  std::snprintf(text, sizeof text, "%.0f%%", percent < 999 ? percent : 999);
+  return text;
+}
 
 void CopyOem(const char* oem, char* out, size_t size) {
   const char* shown = OemToAnsiShown(oem);
@@ -44,19 +69,22 @@ int ListCommand(const std::string& archive) {
     SetFrontend(nullptr);
     return static_cast<int>(ExitCode::OpenFailed);
   }
-  std::printf("Attr         Size       Packed  Modified             CRC32     Meth Name\n");
+  if (reader->solid) std::printf("Solid archive\n");
+  std::printf("Attr         Size       Packed Ratio  Modified             CRC32     Meth Name\n");
   int files = 0;
-  int64_t total = 0;
+  int64_t total = 0, packed = 0;
   while (reader->FetchHeader() != 0) {
     if (reader->currentType == BlockType::End) break;
     if (reader->currentType == BlockType::File) {
       PrintEntry(reader->fileEntry);
       ++files;
       total += reader->fileEntry.unpackedSize;
+      packed += reader->fileEntry.packedSize;
     }
     reader->SkipToNextBlock();
   }
-  std::printf("%d entries, %" PRId64 " bytes\n", files, total);
+  std::printf("%d entries, %" PRId64 " bytes, %" PRId64 " packed (%s)\n", files, total, packed,
+              RatioText(static_cast<uint64_t>(packed), static_cast<uint64_t>(total)).c_str());
   SetFrontend(nullptr);
   return static_cast<int>(RecordedExitCode());
 }

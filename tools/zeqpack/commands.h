@@ -1,6 +1,7 @@
 // The archiver's commands, each given its parsed switches.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct ExtractSwitches {
   std::string destination;
   bool keepPaths = true;
 };
+
+// "42%": packed size as a share of the unpacked size ("-" for empty data).
+std::string RatioText(uint64_t packed, uint64_t size);
 
 int AddCommand(const std::string& archive, const std::vector<std::string>& paths,
                const AddSwitches& switches);

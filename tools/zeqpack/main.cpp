@@ -21,7 +21,8 @@ constexpr char kUsage[] =
     "\n"
     "Switches:\n"
     "  -sfx MODULE  a: write an installer: MODULE's bytes, then the archive\n"
-    "  -m0          a: store the files (the only method so far)\n"
+    "  -m0 .. -m5   a: compression level: 0 stores, 1 fastest, 5 smallest (default 3)\n"
+    "  -s           a: solid archive: all files in one compressed stream\n"
     "  -nu          a: Unicode names always in UTF-8 form\n"
     "  -np          a: Unicode names always in packed form\n"
     "  -ls          a: always store 64-bit sizes\n"
@@ -80,8 +81,8 @@ int main(int argc, char** argv) {
     } else if (a.rfind("-m", 0) == 0 && a.size() == 3 && command == "a") {
       if (a[2] < '0' || a[2] > '5') return Usage("compression levels are -m0 to -m5");
       add.build.level = a[2] - '0';
-      // Levels above 0 need the LZ encoder.
-      if (add.build.level != 0) return Usage("only -m0 (store) is available in this build");
+    } else if (a == "-s" && command == "a") {
+      add.build.solid = true;
     } else if (a == "-nu" && command == "a") {
       add.build.nameForm = zeq::NameForm::Utf8;
     } else if (a == "-np" && command == "a") {

@@ -16,7 +16,6 @@ namespace {
 
 constexpr size_t kCopyBlock = 1 << 20;
 constexpr uint8_t kCreatorWindows = 2;
-constexpr uint8_t kStoredVersion = 20;
 constexpr uint64_t kSmallSizeLimit = 0xFFFFFFFFu;  // this value means "not recorded"
 
 ExtTimeRecord RecordFor(uint64_t fileTime, TimeFields& fields) {
@@ -74,9 +73,12 @@ bool ArchiveBuilder::Begin(const std::string& path, const std::string& modulePat
     if (!error_.empty()) return false;
     installerPath_ = path;
   }
+  encoder_ = std::make_unique<EntryEncoder>(options_.level, options_.solid);
   ArchiveWriter w;
   w.AddMarker();
-  w.AddMainHeader(MainHeaderSpec{});
+  MainHeaderSpec main;
+  if (encoder_->Solid()) main.flags |= MainFlag::SolidArchive;
+  w.AddMainHeader(main);
   return WriteBytes(w.Bytes().data(), w.Size());
 }
 
@@ -108,10 +110,49 @@ bool ArchiveBuilder::Add(const TreeItem& item) {
   spec.packedSize = size;
   spec.unpackedSize = size;
   spec.dataCrc = 0;
+  lastPacked_ = 0;
+  lastMethod_ = kMethodStored;
 
+  if (item.isFolder) {
+    std::vector<uint8_t> header = HeaderBytes(spec);
+    return WriteBytes(header.data(), header.size());
+  }
+  if (options_.level == 0 || size == 0) return CopyStored(item, spec);
+
+  std::vector<uint8_t> data;
+  if (!ReadWhole(item, data)) return false;
+  PackedEntry packed;
+  encoder_->Encode(data.data(), data.size(), packed);
+  spec.dataCrc = Crc32Of(data.data(), data.size());
+  spec.method = packed.method;
+  spec.needVersion = packed.needVersion;
+  if (packed.solidEntry) spec.flags |= EntryFlag::SolidEntry;
+  const std::vector<uint8_t>& body = packed.Stored() ? data : packed.packed;
+  spec.packedSize = body.size();
+  if (body.size() >= kSmallSizeLimit) spec.flags |= EntryFlag::LargeSizes;
   std::vector<uint8_t> header = HeaderBytes(spec);
-  if (item.isFolder) return WriteBytes(header.data(), header.size());
+  if (!WriteBytes(header.data(), header.size()) || !WriteBytes(body.data(), body.size())) {
+    return false;
+  }
+  lastPacked_ = body.size();
+  lastMethod_ = spec.method;
+  return true;
+}
 
+bool ArchiveBuilder::ReadWhole(const TreeItem& item, std::vector<uint8_t>& data) {
+  std::FILE* in = std::fopen(item.sourcePath.c_str(), "rb");
+  if (in == nullptr) return Fail("cannot open " + item.sourcePath + ": " + std::strerror(errno));
+  data.resize(item.size);
+  size_t n = std::fread(data.data(), 1, data.size(), in);
+  bool readError = std::ferror(in) != 0;
+  std::fclose(in);
+  if (readError || n != data.size()) return Fail("cannot read all of " + item.sourcePath);
+  return true;
+}
+
+bool ArchiveBuilder::CopyStored(const TreeItem& item, EntrySpec& spec) {
+  uint64_t size = item.size;
+  std::vector<uint8_t> header = HeaderBytes(spec);
   std::FILE* in = std::fopen(item.sourcePath.c_str(), "rb");
   if (in == nullptr) return Fail("cannot open " + item.sourcePath + ": " + std::strerror(errno));
   long long headerAt = ftello(out_);
@@ -144,6 +185,7 @@ bool ArchiveBuilder::Add(const TreeItem& item) {
       fseeko(out_, end, SEEK_SET) != 0) {
     return Fail("cannot update a header");
   }
+  lastPacked_ = size;
   return true;
 }
 

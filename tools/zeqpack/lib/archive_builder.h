@@ -1,24 +1,31 @@
-// Builds an archive file from a list of tree items, streaming each file's
-// data: marker, main header, one header per item followed by its data, end
-// header. An installer is the module's bytes followed by the archive.
+// Builds an archive file from a list of tree items: marker, main header, one
+// header per item followed by its packed data, end header. Stored data is
+// streamed; a file to compress is read whole and packed before its header is
+// written. An installer is the module's bytes followed by the archive.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "zeqpack/lib/entry_encoder.h"
 #include "zeqpack/lib/tree_names.h"
 #include "zeqpack/lib/tree_scan.h"
 
 namespace zeq {
 
+struct EntrySpec;
+
 struct BuildOptions {
   NameForm nameForm = NameForm::Auto;
   bool forceLargeSizes = false;
   bool storeExtTime = true;  // modification, creation and access with fractions
-  // Compression level 0..5; only 0 (stored) exists so far. Levels map onto
-  // the methods 0x30..0x35 once an encoder is wired in here.
-  int level = 0;
+  // 0 stores; 1..5 compress with the methods 0x31..0x35.
+  int level = 3;
+  // One stream for all files: later entries continue the earlier ones' state.
+  bool solid = false;
 };
 
 class ArchiveBuilder {
@@ -34,14 +41,23 @@ class ArchiveBuilder {
   bool Finish();
 
   const std::string& LastError() const { return error_; }
+  // The packed size and method of the item added last.
+  uint64_t LastPackedSize() const { return lastPacked_; }
+  uint8_t LastMethod() const { return lastMethod_; }
 
  private:
   bool Fail(const std::string& message);
   bool WriteBytes(const void* data, size_t size);
+  // Stored data is streamed from the file; the CRC goes into the header after.
+  bool CopyStored(const TreeItem& item, EntrySpec& spec);
+  bool ReadWhole(const TreeItem& item, std::vector<uint8_t>& data);
 
   BuildOptions options_;
   std::FILE* out_ = nullptr;
   std::string installerPath_;  // set when a module leads the archive
+  std::unique_ptr<EntryEncoder> encoder_;
+  uint64_t lastPacked_ = 0;
+  uint8_t lastMethod_ = kMethodStored;
   std::string error_;
 };
 
