@@ -1,10 +1,11 @@
 #include "crypto/crc32_clmul.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-// Only this file is built for these instructions; it runs only after the
-// processor was asked whether it has them.
-#pragma GCC target("pclmul,sse4.1")
 #include <immintrin.h>
+
+// Only these functions use the instructions; they run only after the
+// processor was asked whether it has them.
+#define ZEQ_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
 
 namespace zeq {
 
@@ -28,9 +29,19 @@ bool HaveClmulCrc() {
   return have;
 }
 
-uint32_t UpdateCrc32Clmul(uint32_t crc, const uint8_t* data, size_t size) {
-  auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-  __m128i x1 = load(data), x2 = load(data + 16), x3 = load(data + 32), x4 = load(data + 48);
+ZEQ_CLMUL_TARGET inline __m128i Load(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// acc * x^(128) folded onto the next 128 bits, with k = {x^(128+32), x^(128-32)}.
+ZEQ_CLMUL_TARGET inline __m128i Fold(__m128i acc, __m128i k, __m128i next) {
+  __m128i lo = _mm_clmulepi64_si128(acc, k, 0x00);
+  __m128i hi = _mm_clmulepi64_si128(acc, k, 0x11);
+  return _mm_xor_si128(_mm_xor_si128(hi, lo), next);
+}
+
+ZEQ_CLMUL_TARGET uint32_t UpdateCrc32Clmul(uint32_t crc, const uint8_t* data, size_t size) {
+  __m128i x1 = Load(data), x2 = Load(data + 16), x3 = Load(data + 32), x4 = Load(data + 48);
   x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128(static_cast<int>(crc)));
   __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kFold4));
   data += 64;
@@ -44,26 +55,21 @@ uint32_t UpdateCrc32Clmul(uint32_t crc, const uint8_t* data, size_t size) {
     x2 = _mm_clmulepi64_si128(x2, k, 0x11);
     x3 = _mm_clmulepi64_si128(x3, k, 0x11);
     x4 = _mm_clmulepi64_si128(x4, k, 0x11);
-    x1 = _mm_xor_si128(_mm_xor_si128(x1, a), load(data));
-    x2 = _mm_xor_si128(_mm_xor_si128(x2, b), load(data + 16));
-    x3 = _mm_xor_si128(_mm_xor_si128(x3, c), load(data + 32));
-    x4 = _mm_xor_si128(_mm_xor_si128(x4, d), load(data + 48));
+    x1 = _mm_xor_si128(_mm_xor_si128(x1, a), Load(data));
+    x2 = _mm_xor_si128(_mm_xor_si128(x2, b), Load(data + 16));
+    x3 = _mm_xor_si128(_mm_xor_si128(x3, c), Load(data + 32));
+    x4 = _mm_xor_si128(_mm_xor_si128(x4, d), Load(data + 48));
     data += 64;
     size -= 64;
   }
 
   // The four lanes into one, then the remaining 16-byte blocks.
   k = _mm_load_si128(reinterpret_cast<const __m128i*>(kFold1));
-  auto fold = [&](__m128i acc, __m128i next) {
-    __m128i lo = _mm_clmulepi64_si128(acc, k, 0x00);
-    __m128i hi = _mm_clmulepi64_si128(acc, k, 0x11);
-    return _mm_xor_si128(_mm_xor_si128(hi, lo), next);
-  };
-  x1 = fold(x1, x2);
-  x1 = fold(x1, x3);
-  x1 = fold(x1, x4);
+  x1 = Fold(x1, k, x2);
+  x1 = Fold(x1, k, x3);
+  x1 = Fold(x1, k, x4);
   while (size >= 16) {
-    x1 = fold(x1, load(data));
+    x1 = Fold(x1, k, Load(data));
     data += 16;
     size -= 16;
   }

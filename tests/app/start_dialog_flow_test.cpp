@@ -36,7 +36,7 @@ class StartDialogFlow : public ::testing::Test {
     ResetPollStamp();
     ScriptOutput() = ScriptTexts{};
     current_ = this;
-    SetFlowSteps(&kSteps);
+    SetFlowSteps(&Steps());
     SetProcessEndHook([](int status) { throw ProcessEnded{status}; });
     CommandLine({"setup"});
   }
@@ -86,26 +86,30 @@ class StartDialogFlow : public ::testing::Test {
 
  private:
   static inline StartDialogFlow* current_ = nullptr;
-  static constexpr FlowSteps kSteps = {
-      [] {
-        current_->dialogs.Note("load");
-        ResetErrorState();
-        if (!current_->script.empty()) {
-          Settings().scriptText = current_->script;
-          Settings().scriptLength = static_cast<int32_t>(current_->script.size());
-        }
-      },
-      [] {
-        current_->dialogs.Note("extract");
-        ResetErrorState();
-        if (current_->extraction) current_->extraction();
-      },
-      [](DialogWindow* window, const char*, ScriptPhase phase) {
-        current_->dialogs.Note("phase " + std::to_string(static_cast<int>(phase)) +
-                               (window == nullptr ? " nowindow" : ""));
-        if (current_->onPhase) current_->onPhase(phase);
-      },
-  };
+  // A function, so that the lambdas see the whole class.
+  static const FlowSteps& Steps() {
+    static const FlowSteps steps = {
+        [] {
+          current_->dialogs.Note("load");
+          ResetErrorState();
+          if (!current_->script.empty()) {
+            Settings().scriptText = current_->script;
+            Settings().scriptLength = static_cast<int32_t>(current_->script.size());
+          }
+        },
+        [] {
+          current_->dialogs.Note("extract");
+          ResetErrorState();
+          if (current_->extraction) current_->extraction();
+        },
+        [](DialogWindow* window, const char*, ScriptPhase phase) {
+          current_->dialogs.Note("phase " + std::to_string(static_cast<int>(phase)) +
+                                 (window == nullptr ? " nowindow" : ""));
+          if (current_->onPhase) current_->onPhase(phase);
+        },
+    };
+    return steps;
+  }
   std::vector<std::string> args_;
   std::vector<char*> argv_;
 };
