@@ -8,63 +8,14 @@
 
 #include "archive/archive_reader.h"
 #include "crypto/crc32.h"
-#include "extract/extract_job.h"
-#include "support/recording_frontend.h"
-#include "zeqpack/lib/archive_builder.h"
-#include "zeqpack/lib/tree_scan.h"
+#include "pack/builder_fixture.h"
 
 namespace zeq {
 namespace {
 
 namespace fs = std::filesystem;
 
-class BuilderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("zeq-pack-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root_ / "src");
-    saved_ = fs::current_path();
-  }
-  void TearDown() override {
-    fs::current_path(saved_);
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root_, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(root_, ec);
-  }
-  void Write(const fs::path& p, const std::string& s) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << s;
-  }
-  std::string Build(const std::vector<std::string>& paths, const BuildOptions& options,
-                    const std::string& module = {}) {
-    std::vector<TreeItem> items;
-    ScanReport report;
-    EXPECT_TRUE(ScanTree(paths, items, report));
-    std::string out = (root_ / "out.zeq").string();
-    ArchiveBuilder b(options);
-    EXPECT_TRUE(b.Begin(out, module));
-    for (const auto& item : items) EXPECT_TRUE(b.Add(item)) << b.LastError();
-    EXPECT_TRUE(b.Finish());
-    return out;
-  }
-  int Extract(const std::string& archive, const fs::path& into) {
-    fs::create_directories(into);
-    fs::current_path(into);
-    ExtractOptions options;
-    options.fileMasks.AddName("*");
-    options.archiveNames.AddName(archive.c_str());
-    auto job = std::make_unique<ExtractJob>();
-    job->RunCommand(options);
-    fs::current_path(saved_);
-    return static_cast<int>(RecordedExitCode());
-  }
-
-  test::RecordingFrontend ui;
-  fs::path root_, saved_;
-};
+using test::BuilderTest;
 
 TEST_F(BuilderTest, TreeRoundTripsThroughTheExtractor) {
   fs::path src = root_ / "src";

@@ -1,0 +1,121 @@
+// Shared set-up of the archiver tests: a scratch folder with a source tree,
+// archives built from it by the builder, and an extraction job run over them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/error_state.h"
+#include "extract/extract_job.h"
+#include "extract/extract_options.h"
+#include "support/recording_frontend.h"
+#include "zeqpack/lib/archive_builder.h"
+#include "zeqpack/lib/tree_scan.h"
+
+namespace zeq::test {
+
+namespace fs = std::filesystem;
+
+// Words from a small made-up vocabulary: compresses like prose.
+inline std::string TextLike(size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::string> words(400);
+  for (auto& w : words) {
+    size_t n = 2 + rng() % 9;
+    for (size_t i = 0; i < n; ++i) w += static_cast<char>('a' + rng() % 26);
+  }
+  std::string out;
+  out.reserve(size + 16);
+  while (out.size() < size) {
+    out += words[rng() % words.size()];
+    out += rng() % 12 == 0 ? '\n' : ' ';
+  }
+  out.resize(size);
+  return out;
+}
+
+inline std::string RandomBytes(size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string out(size, '\0');
+  for (char& c : out) c = static_cast<char>(rng());
+  return out;
+}
+
+// More than the 4 MiB window, with a stretch repeated from almost a window
+// back: the decoder wraps, and copies reach across the window's end.
+inline std::string BeyondWindow() {
+  std::string a = TextLike(1 << 20, 11);
+  return a + RandomBytes((3 << 20) - 4096, 12) + a + TextLike(3 << 19, 13);
+}
+
+class BuilderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int serial = 0;
+    root_ = fs::temp_directory_path() /
+            ("zeq-pack-" + std::to_string(std::random_device{}()) + "-" + std::to_string(++serial));
+    fs::create_directories(root_ / "src");
+    saved_ = fs::current_path();
+  }
+  void TearDown() override {
+    fs::current_path(saved_);
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root_, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(root_, ec);
+  }
+  static void Write(const fs::path& p, const std::string& s) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << s;
+  }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::string Build(const std::vector<std::string>& paths, const BuildOptions& options,
+                    const std::string& module = {}) {
+    std::vector<TreeItem> items;
+    ScanReport report;
+    EXPECT_TRUE(ScanTree(paths, items, report));
+    std::string out = (root_ / "out.zeq").string();
+    ArchiveBuilder b(options);
+    EXPECT_TRUE(b.Begin(out, module));
+    for (const auto& item : items) EXPECT_TRUE(b.Add(item)) << b.LastError();
+    EXPECT_TRUE(b.Finish());
+    return out;
+  }
+  // Runs one command ('X' or 'T') over the archive inside `into`; the exit
+  // code is returned, also when the process would have ended.
+  int Extract(const std::string& archive, const fs::path& into, char command = 'X') {
+    fs::create_directories(into);
+    fs::current_path(into);
+    ResetErrorState();
+    ExtractOptions options;
+    options.command[0] = command;
+    options.fileMasks.AddName("*");
+    options.archiveNames.AddName(archive.c_str());
+    int code;
+    try {
+      auto job = std::make_unique<ExtractJob>();
+      job->RunCommand(options);
+      code = static_cast<int>(RecordedExitCode());
+    } catch (const ProcessEnded& end) {
+      code = end.status;
+    }
+    fs::current_path(saved_);
+    return code;
+  }
+
+  RecordingFrontend ui;
+  fs::path root_, saved_;
+};
+
+}  // namespace zeq::test
