@@ -12,6 +12,9 @@ namespace {
 constexpr uint32_t kRecordCopyLimit = 32768;
 constexpr uint32_t kBlockSizeLimit = 0x10000;
 constexpr uint32_t kWindowSize = kFilterWindowMask + 1;
+// A longer region could never be complete before the decoder, which flushes
+// when fewer than a copy's length of free bytes remain, overwrites its start.
+constexpr uint32_t kMaxRegionLength = kWindowSize - 1024;
 
 void PutDword(std::vector<uint8_t>& block, uint32_t index, uint32_t value) {
   std::memcpy(block.data() + 4 * index, &value, 4);  // little-endian hosts only, as the machine
@@ -72,6 +75,7 @@ bool FilterRecords::AddFilter(FilterMachine& machine, uint32_t first, const uint
   } else {
     f.regionLength = number < regionLengths.size() ? regionLengths[number] : 0;
   }
+  if (f.regionLength > kMaxRegionLength) return false;
   f.nextPass = flushedPos != writePos && start >= ((flushedPos - writePos) & kFilterWindowMask);
   regionLengths[number] = f.regionLength;
 

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "decode/bit_reader.h"
+#include "decode/filter_machine.h"
+#include "decode/filter_records.h"
 #include "decode/huff_table.h"
 #include "decode/packed_stream.h"
+#include "decode/ppm_model.h"
 
 namespace zeq {
 
@@ -15,6 +19,8 @@ inline constexpr uint32_t kWindowSize = 4194304;
 inline constexpr uint32_t kWindowMask = kWindowSize - 1;
 // The longest LZ match; also the free space kept ahead of the write position.
 inline constexpr uint32_t kMaxLzMatch = 260;
+// The longest copy a PPM block codes (escape 4 with length byte 255).
+inline constexpr uint32_t kMaxPpmMatch = 287;
 
 inline constexpr uint32_t kMainSymbols = 299;
 inline constexpr uint32_t kDistSymbols = 60;
@@ -54,20 +60,16 @@ class LzDecoder {
   void FlushRange(uint32_t start, uint32_t end);
   void EmitBytes(const uint8_t* data, uint32_t size);
 
-  // --- Extension points of the PPM blocks and filter records. ---
   // Starts a PPM block at the current (byte-aligned) input position.
   bool StartPpmBlock();
-  // One step of a PPM block; false stops the entry.
+  // Decodes PPM characters while no refill or flush is due; false stops the
+  // entry.
   bool DecodePpmStep();
   // Parses one filter record and schedules its filter.
   bool AddFilter(uint8_t first, const uint8_t* bytes, int32_t length);
   // Forgets every known and pending filter.
   void ResetFilters();
-  // Runs the due filters over the window from `border` on, writing their
-  // output; moves `border` past what it handled. False when a pending region
-  // is incomplete: the flush then ends at `border`.
-  bool FlushFilteredRegions(uint32_t& border);
-  bool HasPendingFilters() const;
+  bool HasPendingFilters() const { return !filters.pendingFilters.empty() && filters.HasPending(); }
 
   DecoderInput input;
   UnpackedSink* sink;
@@ -97,7 +99,27 @@ class LzDecoder {
   int32_t lowDistLast = 0;
   int32_t lowDistRepeats = 0;
 
+  FilterMachine machine;
+  FilterRecords filters;
+  PpmModel ppm;
+
  private:
+  // The PPM model reads its header and coder bytes from the decoder input.
+  class PpmInput final : public PpmByteSource {
+   public:
+    explicit PpmInput(DecoderInput& in) : in_(in) {}
+    uint8_t FetchByte() override { return in_.FetchByte(); }
+
+   private:
+    DecoderInput& in_;
+  };
+
+  // After escape 3 in a PPM block.
+  bool ReadPpmFilterRecord();
+
+  PpmInput ppmInput{input};
+  std::unique_ptr<uint8_t[]> ppmRecord;  // body of a PPM-framed record, made on first use
+
   // Decodes LZ symbols while no refill or flush is due; false stops the entry.
   bool DecodeLzSymbols();
 };
