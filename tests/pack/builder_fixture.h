@@ -14,6 +14,7 @@
 #include "base/error_state.h"
 #include "extract/extract_job.h"
 #include "extract/extract_options.h"
+#include "pack/sample_data.h"
 #include "support/recording_frontend.h"
 #include "zeqpack/lib/archive_builder.h"
 #include "zeqpack/lib/tree_scan.h"
@@ -21,38 +22,6 @@
 namespace zeq::test {
 
 namespace fs = std::filesystem;
-
-// Words from a small made-up vocabulary: compresses like prose.
-inline std::string TextLike(size_t size, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<std::string> words(400);
-  for (auto& w : words) {
-    size_t n = 2 + rng() % 9;
-    for (size_t i = 0; i < n; ++i) w += static_cast<char>('a' + rng() % 26);
-  }
-  std::string out;
-  out.reserve(size + 16);
-  while (out.size() < size) {
-    out += words[rng() % words.size()];
-    out += rng() % 12 == 0 ? '\n' : ' ';
-  }
-  out.resize(size);
-  return out;
-}
-
-inline std::string RandomBytes(size_t size, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::string out(size, '\0');
-  for (char& c : out) c = static_cast<char>(rng());
-  return out;
-}
-
-// More than the 4 MiB window, with a stretch repeated from almost a window
-// back: the decoder wraps, and copies reach across the window's end.
-inline std::string BeyondWindow() {
-  std::string a = TextLike(1 << 20, 11);
-  return a + RandomBytes((3 << 20) - 4096, 12) + a + TextLike(3 << 19, 13);
-}
 
 class BuilderTest : public ::testing::Test {
  protected:
