@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/build.sh
+bash scripts/build.sh "$@"
 
 demo="$root/build/demo"
 rm -rf "$demo"
@@ -17,12 +17,26 @@ printf 'Ünïcødé ✓ 文字\n' > "$demo/payload/Ünïcødé ✓ 文字.txt"
 
 zeqpack="$root/build/tools/zeqpack/zeqpack"
 module="$root/build/src/ui/tty/zeqsfx"
-"$zeqpack" a -sfx "$module" "$demo/setup" -C "$demo/payload" .
+"$zeqpack" a -sfx "$module" "$demo/setup" "$demo/payload/."
 echo "== installer: $demo/setup ($(stat -c %s "$demo/setup") bytes)"
 "$zeqpack" l "$demo/setup"
 
 echo "== running: setup /s (in $demo/run)"
-(cd "$demo/run" && "$demo/setup" /s)
-echo "== exit code $?; extracted tree:"
+status=0
+(cd "$demo/run" && "$demo/setup" /s) || status=$?
+echo "== exit code $status; extracted tree:"
 (cd "$demo/run" && find . | sort)
 diff -r "$demo/payload" "$demo/run" && echo "== identical to the payload"
+
+# The Windows module under Wine, when it was built and Wine is there.
+exe="$root/build-win-x86_64/src/ui/win32/zeqsfx.exe"
+if [ -f "$exe" ] && [ -x /usr/lib/wine/wine64 ]; then
+  "$zeqpack" a -sfx "$exe" "$demo/setup.exe" "$demo/payload/." > /dev/null
+  mkdir -p "$demo/run-win"
+  export WINEDEBUG=-all WINEPREFIX="$root/build/wineprefix"
+  echo "== running under Wine: setup.exe /s (in $demo/run-win; the first start of Wine takes a while)"
+  status=0
+  (cd "$demo/run-win" && xvfb-run -a timeout 300 /usr/lib/wine/wine64 "$demo/setup.exe" /s 2>/dev/null) || status=$?
+  echo "== exit code $status"
+  diff -r "$demo/payload" "$demo/run-win" && echo "== identical to the payload"
+fi
