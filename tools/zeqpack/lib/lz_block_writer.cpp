@@ -368,6 +368,25 @@ void LzBlockWriter::EndEntry(bool keepTables) {
   bits_.reset();
 }
 
+void LzBlockWriter::EndBlockForNewHeader() {
+  if (!inBlock_) WriteSegment(nullptr, 0, false, firstHeaderMode, true);
+  PutSymbol(0, 256);
+  bits_->Put(1, 1);
+  bits_->AlignToByte();
+  tablesValid_ = false;
+  inBlock_ = false;
+  bits_.reset();
+}
+
+void LzBlockWriter::WriteNewHeaderCode(const uint8_t* lengths, std::vector<uint8_t>& out) {
+  uint16_t codes[299] = {};
+  CanonicalCodes(lengths, 299, codes);
+  LzBitWriter w(out);
+  w.Put(codes[256], lengths[256]);
+  w.Put(1, 1);
+  w.AlignToByte();
+}
+
 void LzBlockWriter::CountSymbols(const LzToken* tokens, size_t count, Freqs& freqs) {
   for (size_t t = 0; t < count; ++t) {
     const LzToken& tok = tokens[t];

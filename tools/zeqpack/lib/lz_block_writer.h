@@ -40,6 +40,17 @@ class LzBlockWriter {
   // the current tables; otherwise it starts with a block header.
   void EndEntry(bool keepTables);
 
+  // Ends the running block with the code that announces a new block header
+  // (of either kind, LZ or PPM) instead of ending the entry. The output is
+  // byte-aligned after it and the writer's entry is over; a decoder that
+  // reads the header starts a new block.
+  void EndBlockForNewHeader();
+
+  // The same code for a block this writer did not write: the decoder holds
+  // `lengths` (404, header order) as its tables and decodes symbols at the
+  // current position of `out`, which must be byte-aligned.
+  static void WriteNewHeaderCode(const uint8_t* lengths, std::vector<uint8_t>& out);
+
   // Estimated bits of coding `tokens` (no NewTables inside) as one block with
   // its own header.
   uint64_t EstimateBlockBits(const LzToken* tokens, size_t count) const;
