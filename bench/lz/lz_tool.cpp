@@ -1,7 +1,7 @@
 // Compresses or decompresses a file with the LZ codec as a raw stream (an
 // 8-byte little-endian size, then the packed data), for whole-process
 // comparisons with other compressors.
-//   zeq_lz c [-1..-5] input output
+//   zeq_lz c [-1..-5 | -p rowBits,ways4,ways8,nice,lazySteps,optimal,holdLength] input output
 //   zeq_lz d input output
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +50,9 @@ class FileSink : public zeq::UnpackedSink {
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: zeq_lz c [-1..-5] input output | zeq_lz d input output\n");
+  std::fprintf(stderr,
+               "usage: zeq_lz c [-1..-5 | -p rowBits,ways4,ways8,nice,lazySteps,optimal,"
+               "holdLength] input output | zeq_lz d input output\n");
   return 2;
 }
 
@@ -60,8 +62,19 @@ int main(int argc, char** argv) {
   if (argc < 4) return Usage();
   bool compress = std::strcmp(argv[1], "c") == 0;
   int arg = 2;
-  int level = zeq::LzEncoder::kDefaultLevel;
-  if (compress && argv[arg][0] == '-') level = std::atoi(argv[arg++] + 1);
+  zeq::LzEncoder::Params params = zeq::LzEncoder::ParamsForLevel(zeq::LzEncoder::kDefaultLevel);
+  if (compress && std::strcmp(argv[arg], "-p") == 0 && arg + 1 < argc) {
+    // Parameters of their own, for tuning the levels.
+    unsigned v[7] = {};
+    if (std::sscanf(argv[arg + 1], "%u,%u,%u,%u,%u,%u,%u", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                    &v[6]) != 7) {
+      return Usage();
+    }
+    params = {v[0], v[1], v[2], v[3], v[4], v[5] != 0, v[6]};
+    arg += 2;
+  } else if (compress && argv[arg][0] == '-') {
+    params = zeq::LzEncoder::ParamsForLevel(std::atoi(argv[arg++] + 1));
+  }
   if (arg + 2 != argc) return Usage();
   std::vector<uint8_t> in;
   FILE* packed = nullptr;
@@ -78,7 +91,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> packed(8);
     uint64_t size = in.size();
     for (int i = 0; i < 8; ++i) packed[i] = static_cast<uint8_t>(size >> (8 * i));
-    zeq::LzEncoder enc(level);
+    zeq::LzEncoder enc(params);
     enc.Encode(in.data(), in.size(), false, packed);
     std::fwrite(packed.data(), 1, packed.size(), out);
   } else {

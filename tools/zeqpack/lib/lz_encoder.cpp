@@ -7,22 +7,14 @@ namespace zeq {
 
 namespace {
 
-struct LevelParams {
-  uint32_t hashBits;
-  uint32_t maxChain;
-  uint32_t niceLength;
-  uint32_t goodLength;
-  int lazySteps;
-  bool optimal;
-};
-
-constexpr LevelParams kLevels[6] = {
-    {17, 4, 32, 8, 0, false},    // unused
-    {17, 4, 32, 8, 0, false},    // 1: greedy, short chains
-    {18, 8, 48, 16, 1, false},   // 2: lazy
-    {18, 8, 32, 16, 0, true},    // 3: default, price-optimal parse
-    {19, 24, 64, 32, 0, true},   // 4
-    {20, 64, 128, 64, 0, true},  // 5
+constexpr LzEncoder::Params kLevels[6] = {
+    // rowBits, ways4, ways8, nice, lazySteps, optimal, holdLength
+    {16, 4, 4, 32, 0, false, 0},     // unused
+    {16, 4, 4, 32, 0, false, 0},     // 1: greedy
+    {16, 8, 8, 64, 1, false, 0},     // 2: lazy
+    {17, 16, 8, 64, 2, false, 0},    // 3: default, two steps of lookahead
+    {16, 16, 8, 32, 0, true, 64},    // 4: price-optimal parse
+    {17, 16, 8, 128, 0, true, 258},  // 5
 };
 
 // Tokens per block-splitting segment.
@@ -32,14 +24,14 @@ constexpr size_t kChunk = 1 << 20;
 // Positions per optimal-parse window.
 constexpr uint32_t kOptimalWindow = 4096;
 constexpr uint32_t kInfinity = 0xFFFFFFFF;
-// A match at least this long suspends the search until this many positions
-// before its end.
-constexpr uint32_t kSkipLength = 64;
-constexpr uint32_t kSkipTail = 4;
-// Copy lengths up to this are all tried as path steps; longer ones only whole.
-constexpr uint32_t kAllLengths = 257;
+// Bits a later copy must save beyond the current one to be preferred.
+constexpr int32_t kLazyMargin = 2;
 
 }  // namespace
+
+LzEncoder::Params LzEncoder::ParamsForLevel(int level) {
+  return kLevels[std::clamp(level, kMinLevel, kMaxLevel)];
+}
 
 void LzEncoder::CopyState::Apply(const LzToken& t) {
   switch (t.kind) {
@@ -63,17 +55,10 @@ void LzEncoder::CopyState::Apply(const LzToken& t) {
   }
 }
 
-LzEncoder::LzEncoder(int level)
-    : level_(std::clamp(level, kMinLevel, kMaxLevel)),
-      lazySteps_(kLevels[level_].lazySteps),
-      optimal_(kLevels[level_].optimal),
-      finder_(kLevels[level_].hashBits, kLevels[level_].maxChain, kLevels[level_].niceLength) {
-  finder_.goodLength = kLevels[level_].goodLength;
-  if (optimal_) {
-    near2_.assign(65536, 0);
-    near3_.assign(65536, 0);
-  }
-}
+LzEncoder::LzEncoder(int level) : LzEncoder(ParamsForLevel(level)) {}
+
+LzEncoder::LzEncoder(const Params& params)
+    : params_(params), finder_(params.rowBits, params.ways4, params.ways8, params.niceLength) {}
 
 void LzEncoder::Push(const LzToken& t) {
   tokens_.push_back(t);
@@ -84,7 +69,8 @@ LzEncoder::Choice LzEncoder::Best(uint32_t pos, uint32_t end) {
   Choice best;
   uint32_t maxLength = std::min<uint32_t>(LzMatchFinder::kMaxMatch, end - pos);
   if (maxLength < 2) return best;
-  const int32_t lit = static_cast<int32_t>(prices_.averageLiteral);
+  const uint32_t* lits = litSum_.data() - litBase_ + pos;
+  auto span = [lits](uint32_t len) { return static_cast<int32_t>(lits[len] - lits[0]); };
   for (int32_t k = 0; k < 4; ++k) {
     uint32_t d = state_.recent[k];
     if (d == 0 || d > pos || d > LzMatchFinder::kMaxDistance) continue;
@@ -92,21 +78,40 @@ LzEncoder::Choice LzEncoder::Best(uint32_t pos, uint32_t end) {
     if (len < 2) continue;
     uint32_t price =
         k == 0 && len == state_.repeatLength ? prices_.RepeatLast() : prices_.Recent(k, len);
-    int32_t gain = static_cast<int32_t>(len) * lit - static_cast<int32_t>(price);
+    int32_t gain = span(len) - static_cast<int32_t>(price);
     if (gain > best.gain) best = {len, d, k, gain};
   }
   LzMatch m[LzMatchFinder::kMaxMatches];
   uint32_t n = finder_.FindMatches(pos, maxLength, m);
   for (uint32_t i = 0; i < n; ++i) {
-    int32_t gain = static_cast<int32_t>(m[i].length) * lit -
-                   static_cast<int32_t>(prices_.Match(m[i].length, m[i].distance));
+    int32_t gain =
+        span(m[i].length) - static_cast<int32_t>(prices_.Match(m[i].length, m[i].distance));
     if (gain > best.gain) best = {m[i].length, m[i].distance, -1, gain};
+  }
+  if (best.length < 4 && maxLength >= 3) {
+    uint32_t d = finder_.NearTriple(pos);
+    if (d != 0 && d < kLongDistance1) {
+      uint32_t len = finder_.MatchLength(pos, d, maxLength);
+      if (len >= 3) {
+        int32_t gain = span(len) - static_cast<int32_t>(prices_.Match(len, d));
+        if (gain > best.gain) best = {len, d, -1, gain};
+      }
+    }
+  }
+  if (best.length < 3) {
+    uint32_t d = finder_.NearPair(pos);
+    if (d != 0 && d <= 256) {
+      int32_t gain = span(2) - static_cast<int32_t>(prices_.Short(d));
+      if (gain > best.gain) best = {2, d, -2, gain};
+    }
   }
   return best;
 }
 
 void LzEncoder::Emit(const Choice& c) {
-  if (c.recent < 0) {
+  if (c.recent == -2) {
+    Push(LzToken::Short(c.distance));
+  } else if (c.recent < 0) {
     Push(LzToken::Match(c.length, c.distance));
   } else if (c.recent == 0 && c.length == state_.repeatLength) {
     Push(LzToken::RepeatLast());
@@ -117,6 +122,14 @@ void LzEncoder::Emit(const Choice& c) {
 
 void LzEncoder::ParseLazy(uint32_t& pos, uint32_t stop, uint32_t end) {
   const uint8_t* buf = finder_.Data();
+  // Literal prices summed from pos on: the gain of a copy is what it saves
+  // against coding its bytes as literals.
+  litBase_ = pos;
+  litSum_.resize(end - pos + 1);
+  litSum_[0] = 0;
+  for (uint32_t i = pos; i < end; ++i) {
+    litSum_[i - pos + 1] = litSum_[i - pos] + prices_.literal[buf[i]];
+  }
   while (pos < stop) {
     finder_.InsertUpTo(pos);
     Choice c = Best(pos, end);
@@ -125,16 +138,14 @@ void LzEncoder::ParseLazy(uint32_t& pos, uint32_t stop, uint32_t end) {
       ++pos;
       continue;
     }
-    // A better match starting one byte later wins over this one.
-    for (int step = 0; step < lazySteps_ && c.length < finder_.niceLength / 2; ++step) {
+    // A copy starting one byte later that saves clearly more wins over this
+    // one.
+    for (uint32_t step = 0; step < params_.lazySteps && c.length < finder_.niceLength / 2; ++step) {
       uint32_t next = pos + 1;
       if (next >= stop) break;
       finder_.InsertUpTo(next);
       Choice later = Best(next, end);
-      if (later.gain <= c.gain + static_cast<int32_t>(prices_.literal[buf[pos]]) -
-                            static_cast<int32_t>(prices_.averageLiteral) + 4) {
-        break;
-      }
+      if (later.length == 0 || later.gain <= c.gain + kLazyMargin) break;
       Push(LzToken::Literal(buf[pos]));
       pos = next;
       c = later;
@@ -157,9 +168,10 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
     price_[0] = 0;
     nodes_[0].state = state_;
     uint32_t target = n;  // the node the parse of this window ends at
-    // Inside a long match the chains are not searched again: the match and
-    // the recent distances already offer the useful paths there.
+    // Inside a long match the rows are not searched again (see below).
     uint32_t searchFrom = 0;
+    LzMatch held[LzMatchFinder::kMaxMatches];
+    uint32_t heldCount = 0;
     uint32_t* const prices = price_.data();
     auto relax = [&](uint32_t to, uint32_t price, uint32_t from, const LzToken& t) {
       if (price < prices[to]) {
@@ -191,45 +203,60 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
         if (d == 0 || d > p || d > LzMatchFinder::kMaxDistance) continue;
         uint32_t len = finder_.MatchLength(p, d, maxLength);
         longest = std::max(longest, len);
-        // Every short length, then only the full one: long copies are rarely
-        // worth cutting, and trying each length would be quadratic.
-        for (uint32_t l = 2; l <= len; l = l < kAllLengths || l == len ? l + 1 : len) {
+        const uint32_t* lp = prices_.recentLength[k] - 2;
+        for (uint32_t l = 2; l <= len; ++l) {
           if (k == 0 && l == node.state.repeatLength) {
             relax(i + l, base + prices_.RepeatLast(), i, LzToken::RepeatLast());
           } else {
-            relax(i + l, base + prices_.Recent(k, l), i, LzToken::Recent(k, l));
+            relax(i + l, base + lp[l], i, LzToken::Recent(k, l));
           }
         }
       }
-      uint32_t count = i >= searchFrom ? finder_.FindMatches(p, maxLength, m) : 0;
-      if (count > 0 && m[count - 1].length >= kSkipLength) {
-        searchFrom = i + m[count - 1].length - kSkipTail;
+      uint32_t count = 0;
+      if (i >= searchFrom) {
+        count = finder_.FindMatches(p, maxLength, m);
+        heldCount = count;
+        std::copy(m, m + count, held);
+        if (count > 0 && m[count - 1].length >= params_.holdLength) {
+          searchFrom = i + m[count - 1].length - params_.holdLength + 1;
+        }
+      } else {
+        // Inside a long match the distances found at its start still hold
+        // (their bytes are in cache); measure them again instead of searching.
+        uint32_t best = 2;
+        for (uint32_t j = 0; j < heldCount; ++j) {
+          uint32_t d = held[j].distance;
+          uint32_t len = finder_.MatchLength(p, d, maxLength);
+          if (len > best && len >= MinMatchLength(d)) {
+            best = len;
+            m[count++] = {len, d};
+          }
+        }
       }
       uint32_t from = 3;
       for (uint32_t j = 0; j < count; ++j) {
         uint32_t d = m[j].distance;
         uint32_t top = m[j].length;
-        for (uint32_t l = std::max(from, MinMatchLength(d)); l <= top;
-             l = l < kAllLengths || l == top ? l + 1 : top) {
-          relax(i + l, base + prices_.Match(l, d), i, LzToken::Match(l, d));
+        uint32_t dp = base + prices_.Distance(d);
+        uint32_t adj = (d >= kLongDistance1) + (d >= kLongDistance2);
+        const uint32_t* lp = prices_.matchLength - 3 - adj;
+        for (uint32_t l = std::max(from, 3 + adj); l <= top; ++l) {
+          uint32_t price = dp + lp[l];
+          if (price < prices[i + l]) {
+            prices[i + l] = price;
+            nodes_[i + l].from = i;
+            nodes_[i + l].token = LzToken::Match(l, d);
+          }
         }
         from = m[j].length + 1;
       }
-      // Two- and three-byte copies at short distances, which the chains
-      // (hashed on four bytes) do not see.
-      uint32_t pair = buf[p] | uint32_t{buf[p + 1]} << 8;
-      uint32_t c2 = near2_[pair];
-      near2_[pair] = p + 1;
-      if (c2 != 0 && p + 1 - c2 <= 256) {
-        uint32_t d = p + 1 - c2;
-        relax(i + 2, base + prices_.Short(d), i, LzToken::Short(d));
-      }
+      // Two- and three-byte copies at short distances, which the hashes of
+      // four and more bytes do not see.
+      uint32_t d2 = finder_.NearPair(p);
+      if (d2 != 0 && d2 <= 256) relax(i + 2, base + prices_.Short(d2), i, LzToken::Short(d2));
       if (maxLength >= 3) {
-        uint32_t h3 = ((pair | uint32_t{buf[p + 2]} << 16) * 506832829u) >> 16;
-        uint32_t c3 = near3_[h3];
-        near3_[h3] = p + 1;
-        uint32_t d = p + 1 - c3;
-        if (c3 != 0 && d < kLongDistance1 && (count == 0 || m[0].distance > d)) {
+        uint32_t d = finder_.NearTriple(p);
+        if (d != 0 && d < kLongDistance1 && (count == 0 || m[0].distance > d)) {
           uint32_t len = finder_.MatchLength(p, d, count == 0 ? maxLength : 3);
           for (uint32_t l = 3; l <= len; ++l) {
             relax(i + l, base + prices_.Match(l, d), i, LzToken::Match(l, d));
@@ -295,8 +322,6 @@ void LzEncoder::Encode(const uint8_t* data, size_t size, bool solidContinue,
   bool solid = solidContinue && started_;
   if (!solid) {
     finder_.Reset();
-    std::fill(near2_.begin(), near2_.end(), 0);
-    std::fill(near3_.begin(), near3_.end(), 0);
     state_ = CopyState();
     prices_.SetDefaults();
   }
@@ -308,18 +333,13 @@ void LzEncoder::Encode(const uint8_t* data, size_t size, bool solidContinue,
   uint32_t pos = finder_.Size();
   while (fed < size) {
     size_t n = std::min(kChunk, size - fed);
-    uint32_t shift = finder_.Append(data + fed, n);
-    if (shift != 0) {
-      std::fill(near2_.begin(), near2_.end(), 0);
-      std::fill(near3_.begin(), near3_.end(), 0);
-    }
-    pos -= shift;
+    pos -= finder_.Append(data + fed, n);
     fed += n;
     // Leave a match's worth of lookahead for the next chunk unless this is
     // the last one.
     uint32_t end = finder_.Size();
     uint32_t stop = fed < size ? end - LzMatchFinder::kMaxMatch : end;
-    if (optimal_) {
+    if (params_.optimal) {
       ParseOptimal(pos, stop, end);
     } else {
       ParseLazy(pos, stop, end);

@@ -17,7 +17,22 @@ class LzEncoder {
   static constexpr int kMaxLevel = 5;
   static constexpr int kDefaultLevel = 3;
 
+  // How a level searches and parses.
+  struct Params {
+    uint32_t rowBits;     // 2^rowBits rows per hash in the match finder
+    uint32_t ways4;       // candidates searched in a four-byte row (up to 16)
+    uint32_t ways8;       // and in an eight-byte row (up to 8)
+    uint32_t niceLength;  // a match this long ends the search
+    uint32_t lazySteps;   // lazy parse: positions looked ahead for a better copy
+    bool optimal;         // price-optimal parse instead of the lazy one
+    // Optimal parse: inside a match of at least this length the rows are not
+    // searched again until this many bytes before its end.
+    uint32_t holdLength;
+  };
+  static Params ParamsForLevel(int level);
+
   explicit LzEncoder(int level = kDefaultLevel);
+  explicit LzEncoder(const Params& params);
 
   // The method byte of entries written at `level` (0x31..0x35).
   static uint8_t MethodForLevel(int level) { return static_cast<uint8_t>(0x30 + level); }
@@ -37,7 +52,7 @@ class LzEncoder {
   struct Choice {
     uint32_t length = 0;
     uint32_t distance = 0;
-    int32_t recent = -1;  // index into the recent distances, or -1
+    int32_t recent = -1;  // index into the recent distances, -1 a match, -2 a short match
     int32_t gain = 0;
   };
   // One position of the optimal parse: the cheapest way found to reach it.
@@ -54,18 +69,15 @@ class LzEncoder {
   void ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end);
   void FlushTokens(bool final);
 
-  int level_;
-  int lazySteps_;
-  bool optimal_;
+  Params params_;
   LzMatchFinder finder_;
   LzBlockWriter writer_;
   LzPrices prices_;
   std::vector<LzToken> tokens_;
   std::vector<Node> nodes_;
-  std::vector<uint32_t> price_;
-  // Last position + 1 of each byte pair, and of each hashed byte triple.
-  std::vector<uint32_t> near2_;
-  std::vector<uint32_t> near3_;  // per node, kept apart: the hot part of the parse
+  std::vector<uint32_t> litSum_;  // literal prices summed from litBase_ on
+  uint32_t litBase_ = 0;
+  std::vector<uint32_t> price_;  // per node, kept apart: the hot part of the parse
   CopyState state_;
   bool started_ = false;
 };

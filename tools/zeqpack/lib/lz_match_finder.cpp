@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "decode/lz_tables.h"
 #include "zeqpack/lib/lz_tokens.h"
 
 namespace zeq {
@@ -13,33 +12,47 @@ namespace {
 constexpr uint32_t kWindow = 4194304;
 // History between one and two windows is kept; new input goes after it.
 constexpr uint32_t kCapacity = 4 * kWindow;
+// Zeros after the input, so that hashing and measuring near the end may read
+// a few bytes past it.
 constexpr uint32_t kSlack = 16;
 
 }  // namespace
 
-LzMatchFinder::LzMatchFinder(uint32_t hashBits, uint32_t maxChain, uint32_t niceLength)
-    : maxChain(maxChain), niceLength(niceLength), hashBits_(hashBits) {
+LzMatchFinder::LzMatchFinder(uint32_t rowBits, uint32_t ways4, uint32_t ways8, uint32_t niceLength)
+    : niceLength(niceLength),
+      rowBits_(rowBits),
+      ways4_(std::min(ways4, kWays4)),
+      ways8_(std::min(ways8, kWays8)) {
   buffer_.resize(kCapacity + kSlack);
-  head_.assign(size_t{1} << hashBits_, 0);
-  prev_.assign(kChainSize, 0);
+  rows4_.assign(size_t{kWays4} << rowBits_, 0);
+  rows8_.assign(size_t{kWays8} << rowBits_, 0);
+  near2_.assign(65536, 0);
+  near3_.assign(65536, 0);
 }
 
 void LzMatchFinder::Reset() {
+  if (inserted_ != 0) {
+    std::fill(rows4_.begin(), rows4_.end(), 0);
+    std::fill(rows8_.begin(), rows8_.end(), 0);
+    std::fill(near2_.begin(), near2_.end(), 0);
+    std::fill(near3_.begin(), near3_.end(), 0);
+  }
   size_ = inserted_ = 0;
-  std::fill(head_.begin(), head_.end(), 0);
 }
 
 uint32_t LzMatchFinder::Append(const uint8_t* data, size_t size) {
   uint32_t shift = 0;
   if (size_ + size > kCapacity) {
-    // Slide by whole windows so that chain slots keep their index.
+    // Slide by whole windows: distances stay as they were.
     shift = (size_ - kWindow) & ~(kWindow - 1);
     std::memmove(buffer_.data(), buffer_.data() + shift, size_ - shift);
     size_ -= shift;
     inserted_ -= shift;
     auto down = [shift](uint32_t& v) { v = v > shift ? v - shift : 0; };
-    std::for_each(head_.begin(), head_.end(), down);
-    std::for_each(prev_.begin(), prev_.end(), down);
+    std::for_each(rows4_.begin(), rows4_.end(), down);
+    std::for_each(rows8_.begin(), rows8_.end(), down);
+    std::for_each(near2_.begin(), near2_.end(), down);
+    std::for_each(near3_.begin(), near3_.end(), down);
   }
   std::memcpy(buffer_.data() + size_, data, size);
   size_ += static_cast<uint32_t>(size);
@@ -47,64 +60,60 @@ uint32_t LzMatchFinder::Append(const uint8_t* data, size_t size) {
   return shift;
 }
 
-uint32_t LzMatchFinder::MatchLength(uint32_t pos, uint32_t distance, uint32_t maxLength) const {
-  const uint8_t* a = buffer_.data() + pos;
-  const uint8_t* b = a - distance;
-  uint32_t n = 0;
-  while (n + 8 <= maxLength) {
-    uint64_t x, y;
-    std::memcpy(&x, a + n, 8);
-    std::memcpy(&y, b + n, 8);
-    if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
-    n += 8;
-  }
-  while (n < maxLength && a[n] == b[n]) ++n;
-  return n;
-}
-
 uint32_t LzMatchFinder::FindMatches(uint32_t pos, uint32_t maxLength, LzMatch* out) const {
   if (maxLength < 3 || pos + 4 > size_) return 0;
+  // Candidates nearest first: the four-byte row, then those of the
+  // eight-byte row beyond its farthest entry (nearer ones are in the
+  // four-byte row as well, unless other strings of the same hash pushed
+  // them out). Their bytes are prefetched together.
+  const uint32_t* a = &rows4_[Hash4(pos) * kWays4];
+  const uint32_t* b = &rows8_[Hash8(pos) * kWays8];
+  uint32_t cands[kWays4 + kWays8];
+  uint32_t n = 0;
+  const uint8_t* base = buffer_.data();
+  const uint32_t lowest = pos > kMaxDistance ? pos - kMaxDistance + 1 : 1;
+  uint32_t farthest = 0;
+  for (uint32_t k = 0; k < ways4_; ++k) {
+    uint32_t c = a[k];
+    if (c < lowest) break;
+    if (c > pos) continue;  // pos itself, when inserted already
+    __builtin_prefetch(base + c - 1);
+    cands[n++] = c - 1;
+    farthest = c;
+  }
+  // A row that is not full held every candidate in reach.
+  if (a[ways4_ - 1] >= lowest) {
+    for (uint32_t k = 0; k < ways8_; ++k) {
+      uint32_t c = b[k];
+      if (c < lowest) break;
+      if (c >= farthest) continue;
+      __builtin_prefetch(base + c - 1);
+      cands[n++] = c - 1;
+    }
+  }
+
   uint32_t count = 0;
   uint32_t best = 2;  // only matches longer than this are reported
-  uint32_t chain = maxChain;
-  uint32_t cand = head_[Hash(pos)];
-  // When pos itself is inserted, its head entry points at pos: skip it.
-  if (cand == pos + 1) cand = prev_[pos & kChainMask];
-  const uint8_t* base = buffer_.data();
   const uint8_t* cur = base + pos;
-  uint32_t limit = std::min(maxLength, niceLength);
+  const uint32_t limit = std::min(maxLength, niceLength);
   uint32_t head4;
   std::memcpy(&head4, cur, 4);
-  while (cand != 0 && chain-- > 0) {
-    uint32_t c = cand - 1;
-    if (c >= pos) break;
-    uint32_t d = pos - c;
-    if (d > kMaxDistance) break;
-    const uint8_t* p = base + c;
-    // Reject on the byte that would extend the best match, then on the first
-    // four, before measuring.
+  for (uint32_t i = 0; i < n; ++i) {
+    // Reject on the byte that would extend the best match, then on the
+    // first four, before measuring.
+    const uint8_t* p = base + cands[i];
     uint32_t p4;
     std::memcpy(&p4, p, 4);
-    if (p[best] == cur[best] && p4 == head4) {
-      uint32_t len = MatchLength(pos, d, maxLength);
-      if (len > best && len >= MinMatchLength(d)) {
-        best = len;
-        out[count++] = {len, d};
-        if (len >= limit || count == kMaxMatches) break;
-        if (len >= goodLength) chain >>= 2;
-      }
+    if (p[best] != cur[best] || p4 != head4) continue;
+    uint32_t d = pos - cands[i];
+    uint32_t len = MatchLength(pos, d, maxLength);
+    if (len > best && len >= MinMatchLength(d)) {
+      best = len;
+      out[count++] = {len, d};
+      if (len >= limit || count == kMaxMatches) break;
     }
-    cand = prev_[c & kChainMask];
   }
   return count;
-}
-
-uint32_t LzMatchFinder::FindMatch(uint32_t pos, uint32_t maxLength, uint32_t* distance) const {
-  LzMatch m[kMaxMatches];
-  uint32_t n = FindMatches(pos, maxLength, m);
-  if (n == 0) return 0;
-  *distance = m[n - 1].distance;
-  return m[n - 1].length;
 }
 
 }  // namespace zeq

@@ -1,4 +1,8 @@
-// Hash-chain match finder over a sliding history of up to the LZ window.
+// Match finder over a sliding history of up to the LZ window. Each hash of
+// the next four and of the next eight bytes owns a row of its most recent
+// positions: the candidates of a row are known at once, so their memory loads
+// overlap instead of following a chain one by one, and the eight-byte rows
+// keep long matches in reach that common four-byte strings would push out.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +23,12 @@ class LzMatchFinder {
   static constexpr uint32_t kMaxDistance = 4194304 - 512;
   static constexpr uint32_t kMaxMatch = 257;
   static constexpr uint32_t kMaxMatches = 64;
+  // Positions kept per row of the four-byte and of the eight-byte hash.
+  static constexpr uint32_t kWays4 = 16;
+  static constexpr uint32_t kWays8 = 8;
 
-  LzMatchFinder(uint32_t hashBits, uint32_t maxChain, uint32_t niceLength);
+  // 2^rowBits rows per hash; `ways4` and `ways8` of each row are searched.
+  LzMatchFinder(uint32_t rowBits, uint32_t ways4, uint32_t ways8, uint32_t niceLength);
 
   // Forgets the history.
   void Reset();
@@ -31,52 +39,98 @@ class LzMatchFinder {
   const uint8_t* Data() const { return buffer_.data(); }
   uint32_t Size() const { return size_; }
 
-  // Adds position `pos` to the chains (needs 4 bytes from pos).
-  void Insert(uint32_t pos) {
-    uint32_t h = Hash(pos);
-    prev_[pos & kChainMask] = head_[h];
-    head_[h] = pos + 1;
-  }
-  // Inserts positions up to `end`, continuing after the last inserted one.
+  // Inserts positions up to `end` (exclusive), continuing after the last
+  // inserted one.
   void InsertUpTo(uint32_t end) {
     if (end + 4 > size_) end = size_ >= 4 ? size_ - 3 : 0;
     for (; inserted_ < end; ++inserted_) Insert(inserted_);
   }
 
-  // Longest match at `pos` (already inserted or not) not longer than
-  // `maxLength`, found among the chain's candidates; 0 when none of at least
-  // the length its distance needs. Shorter distances win ties.
-  uint32_t FindMatch(uint32_t pos, uint32_t maxLength, uint32_t* distance) const;
+  // Distance back to the last inserted position whose next two bytes equal
+  // those at `pos` (pos not inserted yet); 0 when none.
+  uint32_t NearPair(uint32_t pos) const {
+    uint32_t c = near2_[Pair(pos)];
+    return c != 0 ? pos + 1 - c : 0;
+  }
+  // The same for the last position whose next three bytes hash like those
+  // at `pos` (they may differ).
+  uint32_t NearTriple(uint32_t pos) const {
+    uint32_t c = near3_[Triple(pos)];
+    return c != 0 ? pos + 1 - c : 0;
+  }
 
-  // Matches at `pos` of increasing length (each the nearest of its length
-  // among the candidates seen); returns their number, at most kMaxMatches.
+  // Matches at `pos` of increasing length, each the nearest of its length
+  // among the candidates; returns their number, at most kMaxMatches. The
+  // search stops at a match of `niceLength`.
   uint32_t FindMatches(uint32_t pos, uint32_t maxLength, LzMatch* out) const;
 
   // Length of the match of `pos` against `pos - distance`, up to maxLength.
-  uint32_t MatchLength(uint32_t pos, uint32_t distance, uint32_t maxLength) const;
-
-  uint32_t maxChain;
-  uint32_t niceLength;
-  // Once a match this long is found, only a quarter of the remaining chain
-  // is searched.
-  uint32_t goodLength = 32;
-
- private:
-  static constexpr uint32_t kChainSize = 1u << 22;
-  static constexpr uint32_t kChainMask = kChainSize - 1;
-
-  uint32_t Hash(uint32_t pos) const {
-    uint32_t v;
-    __builtin_memcpy(&v, buffer_.data() + pos, 4);
-    return (v * 2654435761u) >> (32 - hashBits_);
+  uint32_t MatchLength(uint32_t pos, uint32_t distance, uint32_t maxLength) const {
+    const uint8_t* a = buffer_.data() + pos;
+    const uint8_t* b = a - distance;
+    uint32_t n = 0;
+    while (n + 8 <= maxLength) {
+      uint64_t x, y;
+      __builtin_memcpy(&x, a + n, 8);
+      __builtin_memcpy(&y, b + n, 8);
+      if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
+      n += 8;
+    }
+    while (n < maxLength && a[n] == b[n]) ++n;
+    return n;
   }
 
-  uint32_t hashBits_;
+  uint32_t niceLength;
+
+ private:
+  // Rows are prefetched this many positions before their insertion.
+  static constexpr uint32_t kRowAhead = 24;
+
+  void Insert(uint32_t pos) {
+    near2_[Pair(pos)] = pos + 1;
+    near3_[Triple(pos)] = pos + 1;
+    if (pos + kRowAhead < size_) {
+      __builtin_prefetch(&rows4_[Hash4(pos + kRowAhead) * kWays4]);
+      __builtin_prefetch(&rows8_[Hash8(pos + kRowAhead) * kWays8]);
+    }
+    Shift<kWays4>(&rows4_[Hash4(pos) * kWays4], pos + 1);
+    Shift<kWays8>(&rows8_[Hash8(pos) * kWays8], pos + 1);
+  }
+  uint32_t Pair(uint32_t pos) const { return buffer_[pos] | uint32_t{buffer_[pos + 1]} << 8; }
+  uint32_t Triple(uint32_t pos) const {
+    uint32_t v = Pair(pos) | uint32_t{buffer_[pos + 2]} << 16;
+    return (v * 506832829u) >> 16;
+  }
+  uint32_t Hash4(uint32_t pos) const {
+    uint32_t v;
+    __builtin_memcpy(&v, buffer_.data() + pos, 4);
+    return (v * 2654435761u) >> (32 - rowBits_);
+  }
+  uint32_t Hash8(uint32_t pos) const {
+    uint64_t v;
+    __builtin_memcpy(&v, buffer_.data() + pos, 8);
+    return static_cast<uint32_t>((v * 0x9E3779B97F4A7C15ull) >> (64 - rowBits_));
+  }
+  // Puts `value` in front of a row, dropping its oldest entry.
+  template <uint32_t kWays>
+  static void Shift(uint32_t* row, uint32_t value) {
+    uint32_t keep[kWays - 1];
+    __builtin_memcpy(keep, row, sizeof(keep));
+    __builtin_memcpy(row + 1, keep, sizeof(keep));
+    row[0] = value;
+  }
+
+  uint32_t rowBits_;
+  uint32_t ways4_;
+  uint32_t ways8_;
   std::vector<uint8_t> buffer_;
   uint32_t size_ = 0;
   uint32_t inserted_ = 0;
-  std::vector<uint32_t> head_;  // position + 1, 0 = empty
-  std::vector<uint32_t> prev_;
+  // Entries hold position + 1; 0 is empty. Rows are newest first.
+  std::vector<uint32_t> rows4_;
+  std::vector<uint32_t> rows8_;
+  std::vector<uint32_t> near2_;  // last position of each byte pair
+  std::vector<uint32_t> near3_;  // last position of each hashed byte triple
 };
 
 }  // namespace zeq

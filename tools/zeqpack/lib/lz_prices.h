@@ -16,6 +16,10 @@ struct LzPrices {
   uint32_t low[17];
   uint32_t repLen[28];
   uint32_t averageLiteral;
+  // Derived: by coded length value of the Match form, and by length - 2 of
+  // each recent distance form.
+  uint32_t matchLength[256];
+  uint32_t recentLength[4][256];
 
   LzPrices() { SetDefaults(); }
 
@@ -28,6 +32,7 @@ struct LzPrices {
     for (uint32_t& p : low) p = 4;
     for (uint32_t& p : repLen) p = 4;
     averageLiteral = 8;
+    Derive();
   }
 
   // From 404 code lengths; symbols without a code are priced as rare ones.
@@ -45,21 +50,31 @@ struct LzPrices {
     for (uint32_t i = 0; i < 17; ++i) low[i] = price(lengths[359 + i], 6);
     for (uint32_t i = 0; i < 28; ++i) repLen[i] = price(lengths[376 + i], 8);
     averageLiteral = count != 0 ? static_cast<uint32_t>(sum / count) : 8;
+    Derive();
   }
 
-  uint32_t Match(uint32_t length, uint32_t distance) const {
-    uint32_t slot = LengthSlotOf(CodedMatchLength(length, distance));
+  void Derive() {
+    for (uint32_t v = 0; v < 256; ++v) {
+      uint32_t slot = LengthSlotOf(v);
+      matchLength[v] = main[271 + slot] + kLengthExtra[slot];
+      for (uint32_t k = 0; k < 4; ++k) {
+        recentLength[k][v] = main[259 + k] + repLen[slot] + kLengthExtra[slot];
+      }
+    }
+  }
+
+  // The distance part of a Match-form copy.
+  uint32_t Distance(uint32_t distance) const {
     uint32_t offset = distance - 1;
     uint32_t d = DistSlotOf(offset);
     uint32_t b = kDistSlots.extra[d];
-    uint32_t p = main[271 + slot] + kLengthExtra[slot] + dist[d];
-    if (d > 9) return p + (b - 4) + low[(offset - kDistSlots.base[d]) & 15];
-    return p + b;
+    if (d > 9) return dist[d] + (b - 4) + low[(offset - kDistSlots.base[d]) & 15];
+    return dist[d] + b;
   }
-  uint32_t Recent(uint32_t index, uint32_t length) const {
-    uint32_t slot = LengthSlotOf(length - 2);
-    return main[259 + index] + repLen[slot] + kLengthExtra[slot];
+  uint32_t Match(uint32_t length, uint32_t distance) const {
+    return matchLength[CodedMatchLength(length, distance)] + Distance(distance);
   }
+  uint32_t Recent(uint32_t index, uint32_t length) const { return recentLength[index][length - 2]; }
   uint32_t RepeatLast() const { return main[258]; }
   uint32_t Short(uint32_t distance) const {
     uint32_t k = ShortSlotOf(distance);
