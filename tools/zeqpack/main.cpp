@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "zeqpack/lib/lz_encoder.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr char kUsage[] =
     "\n"
     "Switches:\n"
     "  -sfx MODULE  a: write an installer: MODULE's bytes, then the archive\n"
-    "  -m0 .. -m5   a: compression level: 0 stores, 1 fastest, 5 smallest (default 3)\n"
+    "  -m0 .. -m5   a: compression level: 0 stores, 1 fastest, 5 smallest (default %d)\n"
     "  -s           a: solid archive: all files in one compressed stream\n"
     "  -nu          a: Unicode names always in UTF-8 form\n"
     "  -np          a: Unicode names always in packed form\n"
@@ -42,10 +43,10 @@ constexpr int kUsageError = 7;
 int Usage(const char* problem) {
   if (problem != nullptr) {
     std::fprintf(stderr, "zeqpack: %s\n\n", problem);
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, kUsage, zeq::LzEncoder::kDefaultLevel);
     return kUsageError;
   }
-  std::fputs(kUsage, stdout);
+  std::printf(kUsage, zeq::LzEncoder::kDefaultLevel);
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zeqpack/lib/entry_encoder.h"
+#include "zeqpack/lib/lz_encoder.h"
 #include "zeqpack/lib/tree_names.h"
 #include "zeqpack/lib/tree_scan.h"
 
@@ -23,7 +24,7 @@ struct BuildOptions {
   bool forceLargeSizes = false;
   bool storeExtTime = true;  // modification, creation and access with fractions
   // 0 stores; 1..5 compress with the methods 0x31..0x35.
-  int level = 3;
+  int level = LzEncoder::kDefaultLevel;
   // One stream for all files: later entries continue the earlier ones' state.
   bool solid = false;
 };
