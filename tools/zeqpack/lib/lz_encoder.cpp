@@ -9,12 +9,12 @@ namespace {
 
 constexpr LzEncoder::Params kLevels[6] = {
     // rowBits, ways4, ways8, nice, lazySteps, optimal, holdLength
-    {16, 4, 4, 32, 0, false, 0},     // unused
-    {16, 4, 4, 32, 0, false, 0},     // 1: greedy
-    {16, 8, 8, 64, 1, false, 0},     // 2: lazy
-    {17, 16, 8, 64, 2, false, 0},    // 3: default, two steps of lookahead
-    {16, 16, 8, 32, 0, true, 64},    // 4: price-optimal parse
-    {17, 16, 8, 128, 0, true, 258},  // 5
+    {16, 4, 4, 32, 0, false, 0},      // unused
+    {16, 4, 8, 32, 0, false, 0},      // 1: greedy
+    {16, 8, 8, 64, 1, false, 0},      // 2: lazy
+    {17, 8, 16, 64, 2, false, 0},     // 3: default, two steps of lookahead
+    {17, 16, 16, 32, 0, true, 64},    // 4: price-optimal parse
+    {17, 32, 16, 128, 0, true, 258},  // 5
 };
 
 // Tokens per block-splitting segment.

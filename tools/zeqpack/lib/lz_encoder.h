@@ -20,8 +20,8 @@ class LzEncoder {
   // How a level searches and parses.
   struct Params {
     uint32_t rowBits;     // 2^rowBits rows per hash in the match finder
-    uint32_t ways4;       // candidates searched in a four-byte row (up to 16)
-    uint32_t ways8;       // and in an eight-byte row (up to 8)
+    uint32_t ways4;       // positions kept and searched per four-byte hash (4..32)
+    uint32_t ways8;       // and per eight-byte hash
     uint32_t niceLength;  // a match this long ends the search
     uint32_t lazySteps;   // lazy parse: positions looked ahead for a better copy
     bool optimal;         // price-optimal parse instead of the lazy one

@@ -16,16 +16,20 @@ constexpr uint32_t kCapacity = 4 * kWindow;
 // a few bytes past it.
 constexpr uint32_t kSlack = 16;
 
+// The supported row size nearest above `ways`.
+uint32_t RowWays(uint32_t ways) {
+  uint32_t w = 4;
+  while (w < ways && w < LzMatchFinder::kMaxWays) w *= 2;
+  return w;
+}
+
 }  // namespace
 
 LzMatchFinder::LzMatchFinder(uint32_t rowBits, uint32_t ways4, uint32_t ways8, uint32_t niceLength)
-    : niceLength(niceLength),
-      rowBits_(rowBits),
-      ways4_(std::min(ways4, kWays4)),
-      ways8_(std::min(ways8, kWays8)) {
+    : niceLength(niceLength), rowBits_(rowBits), ways4_(RowWays(ways4)), ways8_(RowWays(ways8)) {
   buffer_.resize(kCapacity + kSlack);
-  rows4_.assign(size_t{kWays4} << rowBits_, 0);
-  rows8_.assign(size_t{kWays8} << rowBits_, 0);
+  rows4_.assign(size_t{ways4_} << rowBits_, 0);
+  rows8_.assign(size_t{ways8_} << rowBits_, 0);
   near2_.assign(65536, 0);
   near3_.assign(65536, 0);
 }
@@ -66,9 +70,9 @@ uint32_t LzMatchFinder::FindMatches(uint32_t pos, uint32_t maxLength, LzMatch* o
   // eight-byte row beyond its farthest entry (nearer ones are in the
   // four-byte row as well, unless other strings of the same hash pushed
   // them out). Their bytes are prefetched together.
-  const uint32_t* a = &rows4_[Hash4(pos) * kWays4];
-  const uint32_t* b = &rows8_[Hash8(pos) * kWays8];
-  uint32_t cands[kWays4 + kWays8];
+  const uint32_t* a = &rows4_[Hash4(pos) * ways4_];
+  const uint32_t* b = &rows8_[Hash8(pos) * ways8_];
+  uint32_t cands[2 * kMaxWays];
   uint32_t n = 0;
   const uint8_t* base = buffer_.data();
   const uint32_t lowest = pos > kMaxDistance ? pos - kMaxDistance + 1 : 1;

@@ -23,11 +23,11 @@ class LzMatchFinder {
   static constexpr uint32_t kMaxDistance = 4194304 - 512;
   static constexpr uint32_t kMaxMatch = 257;
   static constexpr uint32_t kMaxMatches = 64;
-  // Positions kept per row of the four-byte and of the eight-byte hash.
-  static constexpr uint32_t kWays4 = 16;
-  static constexpr uint32_t kWays8 = 8;
+  // Most positions a row keeps.
+  static constexpr uint32_t kMaxWays = 32;
 
-  // 2^rowBits rows per hash; `ways4` and `ways8` of each row are searched.
+  // 2^rowBits rows per hash, each keeping and searching `ways4` positions
+  // for the four-byte and `ways8` for the eight-byte hash (4, 8, 16 or 32).
   LzMatchFinder(uint32_t rowBits, uint32_t ways4, uint32_t ways8, uint32_t niceLength);
 
   // Forgets the history.
@@ -90,11 +90,11 @@ class LzMatchFinder {
     near2_[Pair(pos)] = pos + 1;
     near3_[Triple(pos)] = pos + 1;
     if (pos + kRowAhead < size_) {
-      __builtin_prefetch(&rows4_[Hash4(pos + kRowAhead) * kWays4]);
-      __builtin_prefetch(&rows8_[Hash8(pos + kRowAhead) * kWays8]);
+      __builtin_prefetch(&rows4_[Hash4(pos + kRowAhead) * ways4_]);
+      __builtin_prefetch(&rows8_[Hash8(pos + kRowAhead) * ways8_]);
     }
-    Shift<kWays4>(&rows4_[Hash4(pos) * kWays4], pos + 1);
-    Shift<kWays8>(&rows8_[Hash8(pos) * kWays8], pos + 1);
+    Shift(&rows4_[Hash4(pos) * ways4_], ways4_, pos + 1);
+    Shift(&rows8_[Hash8(pos) * ways8_], ways8_, pos + 1);
   }
   uint32_t Pair(uint32_t pos) const { return buffer_[pos] | uint32_t{buffer_[pos + 1]} << 8; }
   uint32_t Triple(uint32_t pos) const {
@@ -111,13 +111,26 @@ class LzMatchFinder {
     __builtin_memcpy(&v, buffer_.data() + pos, 8);
     return static_cast<uint32_t>((v * 0x9E3779B97F4A7C15ull) >> (64 - rowBits_));
   }
-  // Puts `value` in front of a row, dropping its oldest entry.
+  // Puts `value` in front of a row, dropping its oldest entry (fixed sizes,
+  // so that the moves are inlined).
   template <uint32_t kWays>
-  static void Shift(uint32_t* row, uint32_t value) {
+  static void ShiftBy(uint32_t* row, uint32_t value) {
     uint32_t keep[kWays - 1];
     __builtin_memcpy(keep, row, sizeof(keep));
     __builtin_memcpy(row + 1, keep, sizeof(keep));
     row[0] = value;
+  }
+  static void Shift(uint32_t* row, uint32_t ways, uint32_t value) {
+    switch (ways) {
+      case 4:
+        return ShiftBy<4>(row, value);
+      case 8:
+        return ShiftBy<8>(row, value);
+      case 16:
+        return ShiftBy<16>(row, value);
+      default:
+        return ShiftBy<32>(row, value);
+    }
   }
 
   uint32_t rowBits_;
