@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "crypto/crc32_clmul.h"
 
 namespace zeq {
@@ -11,15 +12,6 @@ namespace {
 // Eight tables for the eight-byte stride: gTables[k][i] is the CRC of byte i
 // followed by k zero bytes.
 uint32_t gTables[8][256];
-
-inline uint32_t LoadLe32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  v = __builtin_bswap32(v);
-#endif
-  return v;
-}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "decode/filter_machine.h"
 
+#include "base/byte_order.h"
+
 #include <cstring>
 #include <new>
 
@@ -7,20 +9,7 @@
 
 namespace zeq {
 
-namespace {
-
-inline uint32_t Load32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void Store32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void FilterMachine::EnsureMemory() {
   if (memory_) return;
@@ -39,11 +28,11 @@ void FilterMachine::StoreInMemory(uint32_t position, const uint8_t* data, size_t
 }
 
 uint32_t FilterMachine::ReadMemory32(uint32_t address) const {
-  return Load32(memory_.get() + (address & kFilterMemoryMask));
+  return LoadLe32(memory_.get() + (address & kFilterMemoryMask));
 }
 
 void FilterMachine::WriteMemory32(uint32_t address, uint32_t value) {
-  Store32(memory_.get() + (address & kFilterMemoryMask), value);
+  StoreLe32(memory_.get() + (address & kFilterMemoryMask), value);
 }
 
 void FilterMachine::RunFilter(FilterProgram& program, uint64_t position) {
@@ -54,8 +43,8 @@ void FilterMachine::RunFilter(FilterProgram& program, uint64_t position) {
 
   program.initialRegs[6] = uint32_t(position);
   if (global.size() >= kGlobalPositionHigh + 4) {
-    Store32(global.data() + kGlobalPositionLow, uint32_t(position));
-    Store32(global.data() + kGlobalPositionHigh, uint32_t(position >> 32));
+    StoreLe32(global.data() + kGlobalPositionLow, uint32_t(position));
+    StoreLe32(global.data() + kGlobalPositionHigh, uint32_t(position >> 32));
   }
   for (int k = 0; k < 7; ++k) regs[k] = program.initialRegs[k];
 
@@ -76,8 +65,9 @@ void FilterMachine::RunFilter(FilterProgram& program, uint64_t position) {
     list[0].operand2.target = &list[0].operand2.value;
   }
 
-  uint32_t pos = Load32(memory + kFilterGlobalAddress + kGlobalOutputPosition) & kFilterMemoryMask;
-  uint32_t len = Load32(memory + kFilterGlobalAddress + kGlobalOutputLength) & kFilterMemoryMask;
+  uint32_t pos =
+      LoadLe32(memory + kFilterGlobalAddress + kGlobalOutputPosition) & kFilterMemoryMask;
+  uint32_t len = LoadLe32(memory + kFilterGlobalAddress + kGlobalOutputLength) & kFilterMemoryMask;
   if (pos + len >= kFilterMemorySize) pos = len = 0;
   program.outputStart = memory + pos;
   program.outputLength = len;

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include "base/byte_order.h"
 
 namespace zeq::ppm {
 
@@ -29,27 +30,16 @@ inline constexpr uint32_t kContextSole = 2;
 inline constexpr uint32_t kContextParent = 8;
 
 inline uint16_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
-  return v;
+  return LoadLe16(p);
 }
-
 inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  return v;
+  return LoadLe32(p);
 }
-
 inline void Store16(uint8_t* p, uint16_t v) {
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
-  std::memcpy(p, &v, 2);
+  StoreLe16(p, v);
 }
-
 inline void Store32(uint8_t* p, uint32_t v) {
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  std::memcpy(p, &v, 4);
+  StoreLe32(p, v);
 }
 
 }  // namespace zeq::ppm

@@ -1,5 +1,7 @@
 #include "decode/standard_filters.h"
 
+#include "base/byte_order.h"
+
 #include <cstring>
 
 #include "crypto/crc32.h"
@@ -21,19 +23,8 @@ namespace {
 // Regions of the filters that write their output behind the input.
 constexpr uint32_t kTwoPartLimit = 0x1E000;
 
-inline uint32_t Load32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void Store32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-
 inline void SetGlobal(uint8_t* memory, uint32_t cell, uint32_t value) {
-  Store32(memory + kFilterGlobalAddress + cell, value);
+  StoreLe32(memory + kFilterGlobalAddress + cell, value);
 }
 
 inline uint32_t Min(uint32_t a, uint32_t b) {
@@ -53,11 +44,11 @@ void RunX86(uint8_t* memory, uint32_t size, uint32_t base, bool withJumps) {
     uint8_t b = memory[p++];
     if (b != 0xE8 && b != second) continue;
     uint32_t offset = p + base;
-    uint32_t a = Load32(memory + p);
+    uint32_t a = LoadLe32(memory + p);
     if (int32_t(a) < 0) {
-      if (int32_t(a + offset) >= 0) Store32(memory + p, a + 0x1000000);
+      if (int32_t(a + offset) >= 0) StoreLe32(memory + p, a + 0x1000000);
     } else if (a < 0x1000000) {
-      Store32(memory + p, a - offset);
+      StoreLe32(memory + p, a - offset);
     }
     p += 4;
   }
@@ -256,7 +247,7 @@ void RunStandardFilter(uint32_t kind, uint8_t* memory, const uint32_t regs[8]) {
 }
 
 uint32_t ReadBundleBits(const uint8_t* data, uint32_t bitPos, uint32_t count) {
-  uint32_t v = Load32(data + bitPos / 8) >> (bitPos & 7);
+  uint32_t v = LoadLe32(data + bitPos / 8) >> (bitPos & 7);
   return count >= 32 ? v : v & ((1u << count) - 1);
 }
 

@@ -1,21 +1,12 @@
 #include "zeqpack/lib/filter_transforms.h"
 
+#include "base/byte_order.h"
+
 #include <cstring>
 
 namespace zeq {
 
 namespace {
-
-inline uint32_t Load32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void Store32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
 
 inline int32_t Abs(int32_t v) {
   return v < 0 ? -v : v;
@@ -28,14 +19,14 @@ uint32_t DecodeTarget(uint32_t a, uint32_t offset) {
 }
 
 uint32_t ReadBits(const uint8_t* data, uint32_t bitPos, uint32_t count) {
-  return (Load32(data + bitPos / 8) >> (bitPos & 7)) & ((1u << count) - 1);
+  return (LoadLe32(data + bitPos / 8) >> (bitPos & 7)) & ((1u << count) - 1);
 }
 
 void WriteBits(uint8_t* data, uint32_t value, uint32_t bitPos, uint32_t count) {
   uint32_t shift = bitPos & 7;
   uint32_t mask = ((1u << count) - 1) << shift;
-  uint32_t v = Load32(data + bitPos / 8);
-  Store32(data + bitPos / 8, (v & ~mask) | ((value << shift) & mask));
+  uint32_t v = LoadLe32(data + bitPos / 8);
+  StoreLe32(data + bitPos / 8, (v & ~mask) | ((value << shift) & mask));
 }
 
 const uint8_t kBranchSlots[16] = {4, 4, 6, 6, 0, 0, 7, 7, 4, 4, 0, 0, 4, 4, 0, 0};
@@ -50,12 +41,12 @@ bool EncodeX86Targets(uint8_t* data, uint32_t size, uint32_t position, bool with
     uint8_t b = data[p++];
     if (b != 0xE8 && !(withJumps && b == 0xE9)) continue;
     const uint32_t offset = p + position;
-    const uint32_t rel = Load32(data + p);
+    const uint32_t rel = LoadLe32(data + p);
     const uint32_t candidates[3] = {rel + offset, rel - 0x1000000, rel};
     bool found = false;
     for (uint32_t a : candidates) {
       if (DecodeTarget(a, offset) == rel) {
-        Store32(data + p, a);
+        StoreLe32(data + p, a);
         found = true;
         break;
       }
