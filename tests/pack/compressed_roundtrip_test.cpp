@@ -153,6 +153,30 @@ TEST_F(BuilderTest, SolidArchiveOfOneRepeatedFile) {
   EXPECT_TRUE(Read(root_ / "out" / "b") == text);
 }
 
+// Files above the packing limit are stored, also between the entries of a
+// solid stream, which goes on around them.
+TEST_F(BuilderTest, FilesAboveThePackingLimitAreStoredInsideTheSolidStream) {
+  std::string text = test::TextLike(30000, 8);
+  Write(root_ / "src" / "1.txt", text.substr(0, 20000));
+  Write(root_ / "src" / "2.txt", text);
+  Write(root_ / "src" / "3.txt", text.substr(10000));
+  BuildOptions options;
+  options.solid = true;
+  options.maxPackedFile = 25000;
+  std::string archive = Build({(root_ / "src").string() + "/."}, options);
+  HeaderSummary h = ReadHeaders(archive);
+  EXPECT_EQ(h.entries["1.txt"].method, 0x33);
+  EXPECT_EQ(h.entries["2.txt"].method, 0x30);
+  EXPECT_EQ(h.entries["2.txt"].packedSize, 30000);
+  EXPECT_EQ(h.entries["3.txt"].method, 0x33);
+  EXPECT_TRUE(h.entries["3.txt"].solidEntry);
+  // The third file is found in the first one's window.
+  EXPECT_LT(h.entries["3.txt"].packedSize, 5000);
+  EXPECT_EQ(Extract(archive, root_ / "out"), 0);
+  EXPECT_TRUE(Read(root_ / "out" / "2.txt") == text);
+  EXPECT_TRUE(Read(root_ / "out" / "3.txt") == text.substr(10000));
+}
+
 // A module in front changes nothing for a compressed solid archive.
 TEST_F(BuilderTest, CompressedInstallerExtracts) {
   Write(root_ / "module.bin", test::RandomBytes(70000, 3));

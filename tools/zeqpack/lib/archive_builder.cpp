@@ -117,7 +117,11 @@ bool ArchiveBuilder::Add(const TreeItem& item) {
     std::vector<uint8_t> header = HeaderBytes(spec);
     return WriteBytes(header.data(), header.size());
   }
-  if (options_.level == 0 || size == 0) return CopyStored(item, spec);
+  // Stored entries leave the solid state alone on both sides, so a file too
+  // large to pack can sit in the middle of a solid stream.
+  if (options_.level == 0 || size == 0 || size > options_.maxPackedFile) {
+    return CopyStored(item, spec);
+  }
 
   std::vector<uint8_t> data;
   if (!ReadWhole(item, data)) return false;

@@ -27,6 +27,9 @@ struct BuildOptions {
   int level = LzEncoder::kDefaultLevel;
   // One stream for all files: later entries continue the earlier ones' state.
   bool solid = false;
+  // Larger files are stored: the encoder takes an entry in one piece, so the
+  // file and its packed form would both have to fit in memory.
+  uint64_t maxPackedFile = uint64_t{1} << 30;
 };
 
 class ArchiveBuilder {
