@@ -26,6 +26,10 @@ constexpr uint32_t kOptimalWindow = 4096;
 constexpr uint32_t kInfinity = 0xFFFFFFFF;
 // Bits a later copy must save beyond the current one to be preferred.
 constexpr int32_t kLazyMargin = 2;
+// The lazy parse weighs copies by their savings less this many bits per byte
+// they cover: the bytes after a shorter copy usually find a copy of their
+// own, so a long copy must save more than a short one to be worth it.
+constexpr int32_t kByteCredit = 3;
 
 }  // namespace
 
@@ -71,6 +75,12 @@ LzEncoder::Choice LzEncoder::Best(uint32_t pos, uint32_t end) {
   if (maxLength < 2) return best;
   const uint32_t* lits = litSum_.data() - litBase_ + pos;
   auto span = [lits](uint32_t len) { return static_cast<int32_t>(lits[len] - lits[0]); };
+  auto better = [&best](int32_t gain, uint32_t len) {
+    if (gain <= 0) return false;
+    if (best.length == 0) return true;
+    return gain - kByteCredit * static_cast<int32_t>(len) >
+           best.gain - kByteCredit * static_cast<int32_t>(best.length);
+  };
   for (int32_t k = 0; k < 4; ++k) {
     uint32_t d = state_.recent[k];
     if (d == 0 || d > pos || d > LzMatchFinder::kMaxDistance) continue;
@@ -79,14 +89,14 @@ LzEncoder::Choice LzEncoder::Best(uint32_t pos, uint32_t end) {
     uint32_t price =
         k == 0 && len == state_.repeatLength ? prices_.RepeatLast() : prices_.Recent(k, len);
     int32_t gain = span(len) - static_cast<int32_t>(price);
-    if (gain > best.gain) best = {len, d, k, gain};
+    if (better(gain, len)) best = {len, d, k, gain};
   }
   LzMatch m[LzMatchFinder::kMaxMatches];
   uint32_t n = finder_.FindMatches(pos, maxLength, m);
   for (uint32_t i = 0; i < n; ++i) {
     int32_t gain =
         span(m[i].length) - static_cast<int32_t>(prices_.Match(m[i].length, m[i].distance));
-    if (gain > best.gain) best = {m[i].length, m[i].distance, -1, gain};
+    if (better(gain, m[i].length)) best = {m[i].length, m[i].distance, -1, gain};
   }
   if (best.length < 4 && maxLength >= 3) {
     uint32_t d = finder_.NearTriple(pos);
@@ -94,7 +104,7 @@ LzEncoder::Choice LzEncoder::Best(uint32_t pos, uint32_t end) {
       uint32_t len = finder_.MatchLength(pos, d, maxLength);
       if (len >= 3) {
         int32_t gain = span(len) - static_cast<int32_t>(prices_.Match(len, d));
-        if (gain > best.gain) best = {len, d, -1, gain};
+        if (better(gain, len)) best = {len, d, -1, gain};
       }
     }
   }
@@ -102,7 +112,7 @@ LzEncoder::Choice LzEncoder::Best(uint32_t pos, uint32_t end) {
     uint32_t d = finder_.NearPair(pos);
     if (d != 0 && d <= 256) {
       int32_t gain = span(2) - static_cast<int32_t>(prices_.Short(d));
-      if (gain > best.gain) best = {2, d, -2, gain};
+      if (better(gain, 2)) best = {2, d, -2, gain};
     }
   }
   return best;
@@ -145,7 +155,9 @@ void LzEncoder::ParseLazy(uint32_t& pos, uint32_t stop, uint32_t end) {
       if (next >= stop) break;
       finder_.InsertUpTo(next);
       Choice later = Best(next, end);
-      if (later.length == 0 || later.gain <= c.gain + kLazyMargin) break;
+      if (later.length == 0) break;
+      int32_t longer = static_cast<int32_t>(later.length) + 1 - static_cast<int32_t>(c.length);
+      if (later.gain <= c.gain + kLazyMargin + kByteCredit * longer) break;
       Push(LzToken::Literal(buf[pos]));
       pos = next;
       c = later;
