@@ -25,19 +25,31 @@ uint32_t RowWays(uint32_t ways) {
 
 }  // namespace
 
+void LzMatchFinder::Rows::Allocate(size_t n) {
+  constexpr size_t kLine = 64 / sizeof(uint32_t);
+  storage.assign(n + kLine, 0);
+  uintptr_t at = reinterpret_cast<uintptr_t>(storage.data());
+  data = storage.data() + ((64 - at % 64) % 64) / sizeof(uint32_t);
+  size = n;
+}
+
+void LzMatchFinder::Rows::Clear() {
+  std::fill(data, data + size, 0);
+}
+
 LzMatchFinder::LzMatchFinder(uint32_t rowBits, uint32_t ways4, uint32_t ways8, uint32_t niceLength)
     : niceLength(niceLength), rowBits_(rowBits), ways4_(RowWays(ways4)), ways8_(RowWays(ways8)) {
   buffer_.resize(kCapacity + kSlack);
-  rows4_.assign(size_t{ways4_} << rowBits_, 0);
-  rows8_.assign(size_t{ways8_} << rowBits_, 0);
+  rows4_.Allocate(size_t{ways4_} << rowBits_);
+  rows8_.Allocate(size_t{ways8_} << rowBits_);
   near2_.assign(65536, 0);
   near3_.assign(65536, 0);
 }
 
 void LzMatchFinder::Reset() {
   if (inserted_ != 0) {
-    std::fill(rows4_.begin(), rows4_.end(), 0);
-    std::fill(rows8_.begin(), rows8_.end(), 0);
+    rows4_.Clear();
+    rows8_.Clear();
     std::fill(near2_.begin(), near2_.end(), 0);
     std::fill(near3_.begin(), near3_.end(), 0);
   }
@@ -53,8 +65,8 @@ uint32_t LzMatchFinder::Append(const uint8_t* data, size_t size) {
     size_ -= shift;
     inserted_ -= shift;
     auto down = [shift](uint32_t& v) { v = v > shift ? v - shift : 0; };
-    std::for_each(rows4_.begin(), rows4_.end(), down);
-    std::for_each(rows8_.begin(), rows8_.end(), down);
+    std::for_each(rows4_.data, rows4_.data + rows4_.size, down);
+    std::for_each(rows8_.data, rows8_.data + rows8_.size, down);
     std::for_each(near2_.begin(), near2_.end(), down);
     std::for_each(near3_.begin(), near3_.end(), down);
   }

@@ -90,8 +90,8 @@ class LzMatchFinder {
     near2_[Pair(pos)] = pos + 1;
     near3_[Triple(pos)] = pos + 1;
     if (pos + kRowAhead < size_) {
-      __builtin_prefetch(&rows4_[Hash4(pos + kRowAhead) * ways4_]);
-      __builtin_prefetch(&rows8_[Hash8(pos + kRowAhead) * ways8_]);
+      __builtin_prefetch(&rows4_[Hash4(pos + kRowAhead) * ways4_], 1);
+      __builtin_prefetch(&rows8_[Hash8(pos + kRowAhead) * ways8_], 1);
     }
     Shift(&rows4_[Hash4(pos) * ways4_], ways4_, pos + 1);
     Shift(&rows8_[Hash8(pos) * ways8_], ways8_, pos + 1);
@@ -139,9 +139,24 @@ class LzMatchFinder {
   std::vector<uint8_t> buffer_;
   uint32_t size_ = 0;
   uint32_t inserted_ = 0;
-  // Entries hold position + 1; 0 is empty. Rows are newest first.
-  std::vector<uint32_t> rows4_;
-  std::vector<uint32_t> rows8_;
+  // Entries hold position + 1; 0 is empty. Rows are newest first and start
+  // on a cache line.
+  struct Rows {
+    std::vector<uint32_t> storage;
+    uint32_t* data = nullptr;
+    size_t size = 0;
+
+    Rows() = default;
+    Rows(Rows&&) = default;  // the storage keeps its address
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    void Allocate(size_t n);
+    void Clear();
+    uint32_t& operator[](size_t i) { return data[i]; }
+    const uint32_t& operator[](size_t i) const { return data[i]; }
+  };
+  Rows rows4_;
+  Rows rows8_;
   std::vector<uint32_t> near2_;  // last position of each byte pair
   std::vector<uint32_t> near3_;  // last position of each hashed byte triple
 };
