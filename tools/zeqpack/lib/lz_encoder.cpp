@@ -12,7 +12,7 @@ constexpr LzEncoder::Params kLevels[6] = {
     {16, 4, 4, 32, 0, false, 0},      // unused
     {16, 4, 8, 32, 0, false, 0},      // 1: greedy
     {16, 8, 8, 64, 1, false, 0},      // 2: lazy
-    {17, 8, 16, 64, 2, false, 0},     // 3: default, two steps of lookahead
+    {17, 8, 16, 257, 2, false, 0},    // 3: default, two steps of lookahead
     {17, 16, 16, 32, 0, true, 64},    // 4: price-optimal parse
     {17, 32, 16, 128, 0, true, 258},  // 5
 };
