@@ -21,7 +21,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/in"
 if [ -n "${2:-}" ]; then
-  ln -s "$(cd "$(dirname "$2")" && pwd)/$(basename "$2")" "$work/in/corpus"
+  # The archiver does not follow links: a hard link, or a copy.
+  ln "$2" "$work/in/corpus" 2> /dev/null || cp "$2" "$work/in/corpus"
 else
   "$here/../corpus.sh" "$work/in/corpus" 100 > /dev/null
 fi
