@@ -163,6 +163,20 @@ TEST_P(LzEncoderLevels, SolidEntriesContinueTheHistory) {
   EXPECT_TRUE(h.Decode(again, a.size(), true) == a);
 }
 
+TEST_P(LzEncoderLevels, NonSolidEntriesNeverReachIntoEarlierOnes) {
+  // The same bytes again and again as separate entries: a copy from an
+  // earlier entry would decode to garbage.
+  std::vector<uint8_t> text = Repetitive(3000, 15);
+  std::vector<uint8_t> big = Concat({Repetitive(100000, 16), text});
+  LzEncoder enc(GetParam());
+  LzHarness h;
+  EXPECT_TRUE(h.Decode(Packed(enc, big), big.size()) == big);
+  for (int i = 0; i < 40; ++i) {
+    std::vector<uint8_t> packed = Packed(enc, text);
+    ASSERT_TRUE(h.Decode(packed, text.size()) == text) << i;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(All, LzEncoderLevels, testing::Range(1, 6));
 
 TEST(LzEncoderParse, HistoryLongerThanTheBuffer) {

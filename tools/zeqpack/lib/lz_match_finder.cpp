@@ -15,6 +15,8 @@ constexpr uint32_t kCapacity = 4 * kWindow;
 // Zeros after the input, so that hashing and measuring near the end may read
 // a few bytes past it.
 constexpr uint32_t kSlack = 16;
+// Stamps are rebased before they could pass this.
+constexpr uint32_t kStampLimit = 0xC0000000;
 
 // The supported row size nearest above `ways`.
 uint32_t RowWays(uint32_t ways) {
@@ -47,13 +49,27 @@ LzMatchFinder::LzMatchFinder(uint32_t rowBits, uint32_t ways4, uint32_t ways8, u
 }
 
 void LzMatchFinder::Reset() {
-  if (inserted_ != 0) {
+  // Clearing the tables would cost more than a small entry's compression:
+  // a window's distance between the old stamps and the new ones keeps the
+  // old out of reach.
+  base_ += size_ + kWindow;
+  if (base_ > kStampLimit) {
     rows4_.Clear();
     rows8_.Clear();
     std::fill(near2_.begin(), near2_.end(), 0);
     std::fill(near3_.begin(), near3_.end(), 0);
+    base_ = 0;
   }
   size_ = inserted_ = 0;
+}
+
+void LzMatchFinder::Rebase(uint32_t by) {
+  auto down = [by](uint32_t& v) { v = v > by ? v - by : 0; };
+  std::for_each(rows4_.data, rows4_.data + rows4_.size, down);
+  std::for_each(rows8_.data, rows8_.data + rows8_.size, down);
+  std::for_each(near2_.begin(), near2_.end(), down);
+  std::for_each(near3_.begin(), near3_.end(), down);
+  base_ -= by;
 }
 
 uint32_t LzMatchFinder::Append(const uint8_t* data, size_t size) {
@@ -64,11 +80,8 @@ uint32_t LzMatchFinder::Append(const uint8_t* data, size_t size) {
     std::memmove(buffer_.data(), buffer_.data() + shift, size_ - shift);
     size_ -= shift;
     inserted_ -= shift;
-    auto down = [shift](uint32_t& v) { v = v > shift ? v - shift : 0; };
-    std::for_each(rows4_.data, rows4_.data + rows4_.size, down);
-    std::for_each(rows8_.data, rows8_.data + rows8_.size, down);
-    std::for_each(near2_.begin(), near2_.end(), down);
-    std::for_each(near3_.begin(), near3_.end(), down);
+    base_ += shift;
+    if (base_ > kStampLimit) Rebase(base_);
   }
   std::memcpy(buffer_.data() + size_, data, size);
   size_ += static_cast<uint32_t>(size);
@@ -87,14 +100,17 @@ uint32_t LzMatchFinder::FindMatches(uint32_t pos, uint32_t maxLength, LzMatch* o
   uint32_t cands[2 * kMaxWays];
   uint32_t n = 0;
   const uint8_t* base = buffer_.data();
-  const uint32_t lowest = pos > kMaxDistance ? pos - kMaxDistance + 1 : 1;
+  // Stamps of the positions in reach: before pos, within the distance limit
+  // and still in the buffer.
+  const uint32_t here = base_ + pos + 1;
+  const uint32_t lowest = std::max(here > kMaxDistance ? here - kMaxDistance : 1, base_ + 1);
   uint32_t farthest = 0;
   for (uint32_t k = 0; k < ways4_; ++k) {
     uint32_t c = a[k];
     if (c < lowest) break;
-    if (c > pos) continue;  // pos itself, when inserted already
-    __builtin_prefetch(base + c - 1);
-    cands[n++] = c - 1;
+    if (c >= here) continue;  // pos itself, when inserted already
+    __builtin_prefetch(base + (c - 1 - base_));
+    cands[n++] = c - 1 - base_;
     farthest = c;
   }
   // A row that is not full held every candidate in reach.
@@ -103,8 +119,8 @@ uint32_t LzMatchFinder::FindMatches(uint32_t pos, uint32_t maxLength, LzMatch* o
       uint32_t c = b[k];
       if (c < lowest) break;
       if (c >= farthest) continue;
-      __builtin_prefetch(base + c - 1);
-      cands[n++] = c - 1;
+      __builtin_prefetch(base + (c - 1 - base_));
+      cands[n++] = c - 1 - base_;
     }
   }
 

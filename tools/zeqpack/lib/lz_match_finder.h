@@ -50,13 +50,13 @@ class LzMatchFinder {
   // those at `pos` (pos not inserted yet); 0 when none.
   uint32_t NearPair(uint32_t pos) const {
     uint32_t c = near2_[Pair(pos)];
-    return c != 0 ? pos + 1 - c : 0;
+    return c != 0 ? base_ + pos + 1 - c : 0;
   }
   // The same for the last position whose next three bytes hash like those
   // at `pos` (they may differ).
   uint32_t NearTriple(uint32_t pos) const {
     uint32_t c = near3_[Triple(pos)];
-    return c != 0 ? pos + 1 - c : 0;
+    return c != 0 ? base_ + pos + 1 - c : 0;
   }
 
   // Matches at `pos` of increasing length, each the nearest of its length
@@ -87,14 +87,15 @@ class LzMatchFinder {
   static constexpr uint32_t kRowAhead = 24;
 
   void Insert(uint32_t pos) {
-    near2_[Pair(pos)] = pos + 1;
-    near3_[Triple(pos)] = pos + 1;
+    const uint32_t stamp = base_ + pos + 1;
+    near2_[Pair(pos)] = stamp;
+    near3_[Triple(pos)] = stamp;
     if (pos + kRowAhead < size_) {
       __builtin_prefetch(&rows4_[Hash4(pos + kRowAhead) * ways4_], 1);
       __builtin_prefetch(&rows8_[Hash8(pos + kRowAhead) * ways8_], 1);
     }
-    Shift(&rows4_[Hash4(pos) * ways4_], ways4_, pos + 1);
-    Shift(&rows8_[Hash8(pos) * ways8_], ways8_, pos + 1);
+    Shift(&rows4_[Hash4(pos) * ways4_], ways4_, stamp);
+    Shift(&rows8_[Hash8(pos) * ways8_], ways8_, stamp);
   }
   uint32_t Pair(uint32_t pos) const { return buffer_[pos] | uint32_t{buffer_[pos + 1]} << 8; }
   uint32_t Triple(uint32_t pos) const {
@@ -139,8 +140,11 @@ class LzMatchFinder {
   std::vector<uint8_t> buffer_;
   uint32_t size_ = 0;
   uint32_t inserted_ = 0;
-  // Entries hold position + 1; 0 is empty. Rows are newest first and start
-  // on a cache line.
+  // Tables hold stamps, base_ + position + 1 (0 is empty). Sliding the
+  // history or forgetting it moves base_ instead of rewriting the tables:
+  // older stamps then lie out of reach.
+  uint32_t base_ = 0;
+  // Rows are newest first and start on a cache line.
   struct Rows {
     std::vector<uint32_t> storage;
     uint32_t* data = nullptr;
@@ -157,8 +161,11 @@ class LzMatchFinder {
   };
   Rows rows4_;
   Rows rows8_;
-  std::vector<uint32_t> near2_;  // last position of each byte pair
-  std::vector<uint32_t> near3_;  // last position of each hashed byte triple
+  std::vector<uint32_t> near2_;  // last stamp of each byte pair
+  std::vector<uint32_t> near3_;  // last stamp of each hashed byte triple
+
+  // Takes `by` off every stamp (those that fall below become empty).
+  void Rebase(uint32_t by);
 };
 
 }  // namespace zeq
