@@ -43,7 +43,8 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
     if (item.isFolder) {
       std::printf("\n");
     } else {
-      std::printf("  %s\n", RatioText(builder.LastPackedSize(), item.size).c_str());
+      std::printf("  %s %s\n", RatioText(builder.LastPackedSize(), item.size).c_str(),
+                  builder.LastCoding().c_str());
     }
     total += item.isFolder ? 0 : item.size;
     packed += builder.LastPackedSize();

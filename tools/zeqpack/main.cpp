@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "coding_switches.h"
 #include "commands.h"
 #include "zeqpack/lib/lz_encoder.h"
 
@@ -24,6 +25,11 @@ constexpr char kUsage[] =
     "  -sfx MODULE  a: write an installer: MODULE's bytes, then the archive\n"
     "  -m0 .. -m5   a: compression level: 0 stores, 1 fastest, 5 smallest (default %d)\n"
     "  -s           a: solid archive: all files in one compressed stream\n"
+    "  -mc=M        a: method: auto (PPM for text, LZ otherwise; default), lz, ppm\n"
+    "  -mf=F        a: filters: auto (by content; default), off, x86, delta:N,\n"
+    "               rgb:W (W row bytes, a multiple of 3), audio:N (N channels)\n"
+    "  -mo=N        a: PPM model order, 2 to 64 (default %d)\n"
+    "  -mm=N        a: PPM model memory in MB, 1 to 256 (default %d)\n"
     "  -nu          a: Unicode names always in UTF-8 form\n"
     "  -np          a: Unicode names always in packed form\n"
     "  -ls          a: always store 64-bit sizes\n"
@@ -43,10 +49,12 @@ constexpr int kUsageError = 7;
 int Usage(const char* problem) {
   if (problem != nullptr) {
     std::fprintf(stderr, "zeqpack: %s\n\n", problem);
-    std::fprintf(stderr, kUsage, zeq::LzEncoder::kDefaultLevel);
+    std::fprintf(stderr, kUsage, zeq::LzEncoder::kDefaultLevel, zeq::PpmOptions{}.order,
+                 zeq::PpmOptions{}.memoryMb);
     return kUsageError;
   }
-  std::printf(kUsage, zeq::LzEncoder::kDefaultLevel);
+  std::printf(kUsage, zeq::LzEncoder::kDefaultLevel, zeq::PpmOptions{}.order,
+              zeq::PpmOptions{}.memoryMb);
   return 0;
 }
 
@@ -79,6 +87,20 @@ int main(int argc, char** argv) {
     } else if (a == "-sfx" && command == "a") {
       if (++i == args.size()) return Usage("-sfx needs a module file");
       add.sfxModule = args[i];
+    } else if (a.rfind("-mc=", 0) == 0 && command == "a") {
+      if (!ParseMethod(a.substr(4), add.build.coding)) return Usage("-mc= takes auto, lz or ppm");
+    } else if (a.rfind("-mf=", 0) == 0 && command == "a") {
+      if (!ParseFilter(a.substr(4), add.build.coding)) {
+        return Usage("-mf= takes auto, off, x86, delta:N, rgb:W or audio:N");
+      }
+    } else if (a.rfind("-mo=", 0) == 0 && command == "a") {
+      uint32_t n;
+      if (!ParseNumber(a.substr(4), 2, 64, n)) return Usage("-mo= takes an order from 2 to 64");
+      add.build.coding.ppm.order = static_cast<int>(n);
+    } else if (a.rfind("-mm=", 0) == 0 && command == "a") {
+      uint32_t n;
+      if (!ParseNumber(a.substr(4), 1, 256, n)) return Usage("-mm= takes 1 to 256 (MB)");
+      add.build.coding.ppm.memoryMb = static_cast<int>(n);
     } else if (a.rfind("-m", 0) == 0 && a.size() == 3 && command == "a") {
       if (a[2] < '0' || a[2] > '5') return Usage("compression levels are -m0 to -m5");
       add.build.level = a[2] - '0';

@@ -73,7 +73,7 @@ bool ArchiveBuilder::Begin(const std::string& path, const std::string& modulePat
     if (!error_.empty()) return false;
     installerPath_ = path;
   }
-  encoder_ = std::make_unique<EntryEncoder>(options_.level, options_.solid);
+  encoder_ = std::make_unique<EntryEncoder>(options_.level, options_.solid, options_.coding);
   ArchiveWriter w;
   w.AddMarker();
   MainHeaderSpec main;
@@ -112,6 +112,7 @@ bool ArchiveBuilder::Add(const TreeItem& item) {
   spec.dataCrc = 0;
   lastPacked_ = 0;
   lastMethod_ = kMethodStored;
+  lastCoding_ = "stored";
 
   if (item.isFolder) {
     std::vector<uint8_t> header = HeaderBytes(spec);
@@ -140,6 +141,7 @@ bool ArchiveBuilder::Add(const TreeItem& item) {
   }
   lastPacked_ = body.size();
   lastMethod_ = spec.method;
+  lastCoding_ = CodingName(packed);
   return true;
 }
 

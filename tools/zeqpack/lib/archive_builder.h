@@ -30,6 +30,8 @@ struct BuildOptions {
   // Larger files are stored: the encoder takes an entry in one piece, so the
   // file and its packed form would both have to fit in memory.
   uint64_t maxPackedFile = uint64_t{1} << 30;
+  // PPM and filters: where and how they are used.
+  CodingOptions coding;
 };
 
 class ArchiveBuilder {
@@ -48,6 +50,8 @@ class ArchiveBuilder {
   // The packed size and method of the item added last.
   uint64_t LastPackedSize() const { return lastPacked_; }
   uint8_t LastMethod() const { return lastMethod_; }
+  // How the item added last was coded, as CodingName names it.
+  const std::string& LastCoding() const { return lastCoding_; }
 
  private:
   bool Fail(const std::string& message);
@@ -62,6 +66,7 @@ class ArchiveBuilder {
   std::unique_ptr<EntryEncoder> encoder_;
   uint64_t lastPacked_ = 0;
   uint8_t lastMethod_ = kMethodStored;
+  std::string lastCoding_ = "stored";
   std::string error_;
 };
 

@@ -1,13 +1,47 @@
 #include "zeqpack/lib/entry_encoder.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "zeqpack/lib/content_probe.h"
 #include "zeqpack/lib/lz_encoder.h"
 
 namespace zeq {
 
-EntryEncoder::EntryEncoder(int level, bool solid)
-    : level_(std::clamp(level, 0, LzEncoder::kMaxLevel)), solid_(solid && level_ > 0) {}
+std::string CodingName(const PackedEntry& entry) {
+  switch (entry.coding) {
+    case EntryCoding::Stored:
+      return "stored";
+    case EntryCoding::Lz:
+      return "lz";
+    case EntryCoding::Ppm:
+      return "ppm";
+    case EntryCoding::Filtered:
+      break;
+  }
+  const FilterSpec& f = entry.filter;
+  switch (f.kind) {
+    case KindX86CallJump:
+      return "x86";
+    case KindX86Call:
+      return "x86e8";
+    case KindIa64Branch:
+      return "ia64";
+    case KindDelta:
+      return "delta:" + std::to_string(f.channels);
+    case KindRgb:
+      return "rgb:" + std::to_string(f.width);
+    case KindAudio:
+      return "audio:" + std::to_string(f.channels);
+    default:
+      return "filter";
+  }
+}
+
+EntryEncoder::EntryEncoder(int level, bool solid, const CodingOptions& coding)
+    : level_(std::clamp(level, 0, LzEncoder::kMaxLevel)),
+      solid_(solid && level_ > 0),
+      coding_(coding) {}
 
 EntryEncoder::~EntryEncoder() = default;
 
@@ -17,17 +51,142 @@ void EntryEncoder::Encode(const uint8_t* data, size_t size, PackedEntry& out) {
   // untouched on both sides.
   if (level_ == 0 || size == 0) return;
   if (!solid_ && size < kMinPackable) return;
+  if (coding_.PlainLz()) {
+    EncodePlain(data, size, out);
+  } else {
+    EncodeMixed(data, size, out);
+  }
+  // Outside a solid archive the attempt can be dropped; inside, the decoder
+  // must see the same stream the encoder has built.
+  if (!solid_ && out.packed.size() >= size) out = PackedEntry{};
+}
+
+void EntryEncoder::EncodePlain(const uint8_t* data, size_t size, PackedEntry& out) {
   if (lz_ == nullptr) lz_ = std::make_unique<LzEncoder>(level_);
   out.solidEntry = solid_ && streamStarted_;
   lz_->Encode(data, size, out.solidEntry, out.packed);
   streamStarted_ = true;
   out.method = LzEncoder::MethodForLevel(level_);
   out.needVersion = kLzVersion;
-  // Outside a solid archive the attempt can be dropped; inside, the decoder
-  // must see the same stream the encoder has built.
-  if (!solid_ && out.packed.size() >= size) {
-    out = PackedEntry{};
+  out.coding = EntryCoding::Lz;
+}
+
+std::vector<EntryEncoder::Candidate> EntryEncoder::Candidates(const uint8_t* data,
+                                                              size_t size) const {
+  std::vector<Candidate> list;
+  if (coding_.filter == FilterChoice::Forced) {
+    list.push_back({EntryCoding::Filtered, coding_.forced});
+    return list;
   }
+  if (coding_.method == MethodChoice::Ppm) {
+    list.push_back({EntryCoding::Ppm, {}});
+    return list;
+  }
+  // Inside a solid stream a small file keeps the block kind in use.
+  if (solid_ && streamStarted_ && size < kSolidSwitchMin) {
+    EntryCoding keep = lastCoding_ == EntryCoding::Ppm && coding_.method == MethodChoice::Auto
+                           ? EntryCoding::Ppm
+                           : EntryCoding::Lz;
+    list.push_back({keep, {}});
+    return list;
+  }
+  const ContentProbe probe = ProbeContent(data, size);
+  const bool trial = size <= coding_.trialLimit;
+  if (coding_.filter == FilterChoice::Auto && probe.hasFilter) {
+    if (trial) list.push_back({EntryCoding::Lz, {}});
+    list.push_back({EntryCoding::Filtered, probe.filter});
+    if (trial && probe.hasAlternative) list.push_back({EntryCoding::Filtered, probe.alternative});
+    return list;
+  }
+  if (coding_.method == MethodChoice::Auto && probe.kind == ContentKind::Text) {
+    if (trial) list.push_back({EntryCoding::Lz, {}});
+    list.push_back({EntryCoding::Ppm, {}});
+    return list;
+  }
+  list.push_back({EntryCoding::Lz, {}});
+  return list;
+}
+
+bool EntryEncoder::EncodeWith(MixedStreamWriter& writer, const Candidate& c, const uint8_t* data,
+                              size_t size, bool solidContinue, std::vector<uint8_t>& out) const {
+  switch (c.coding) {
+    case EntryCoding::Ppm:
+      return writer.EncodeWithPpm(data, size, coding_.ppm, solidContinue, out);
+    case EntryCoding::Filtered:
+      return writer.EncodeWithFilter(c.filter, data, size, level_, solidContinue, out);
+    default:
+      return writer.EncodeLz(data, size, level_, solidContinue, out);
+  }
+}
+
+void EntryEncoder::EncodeMixed(const uint8_t* data, size_t size, PackedEntry& out) {
+  if (stream_ == nullptr) stream_ = std::make_unique<MixedStreamWriter>();
+  std::vector<Candidate> candidates = Candidates(data, size);
+  // Plain LZ is the fallback when no other coding works.
+  size_t fallback = SIZE_MAX;
+  if (std::none_of(candidates.begin(), candidates.end(),
+                   [](const Candidate& c) { return c.coding == EntryCoding::Lz; })) {
+    fallback = candidates.size();
+    candidates.push_back({EntryCoding::Lz, {}});
+  }
+
+  Candidate chosen = candidates.front();
+  bool decided = false;
+  if (solid_) {
+    // Trials stand alone; the winner is then coded into the stream.
+    if (candidates.size() > 2 ||
+        (candidates.size() == 2 && candidates.front().coding == EntryCoding::Lz)) {
+      if (trial_ == nullptr) trial_ = std::make_unique<MixedStreamWriter>();
+      size_t best = SIZE_MAX;
+      std::vector<uint8_t> scratch;
+      for (const Candidate& c : candidates) {
+        trial_->Reset();
+        scratch.clear();
+        if (EncodeWith(*trial_, c, data, size, false, scratch) && scratch.size() < best) {
+          best = scratch.size();
+          chosen = c;
+        }
+      }
+      trial_->Reset();
+    }
+    const bool solidEntry = streamStarted_;
+    if (!EncodeWith(*stream_, chosen, data, size, solidEntry, out.packed)) {
+      // The stream cannot go on; this entry starts it afresh.
+      stream_->Reset();
+      out.packed.clear();
+      chosen = {EntryCoding::Lz, {}};
+      if (!EncodeWith(*stream_, chosen, data, size, false, out.packed)) return;
+      out.solidEntry = false;
+    } else {
+      out.solidEntry = solidEntry;
+    }
+    decided = true;
+  } else {
+    std::vector<uint8_t> scratch;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      if (i == fallback && decided) break;
+      const Candidate& c = candidates[i];
+      stream_->Reset();
+      scratch.clear();
+      if (!EncodeWith(*stream_, c, data, size, false, scratch)) continue;
+      if (!decided || scratch.size() < out.packed.size()) {
+        out.packed.swap(scratch);
+        chosen = c;
+        decided = true;
+      }
+    }
+    stream_->Reset();
+    if (!decided) {
+      out = PackedEntry{};
+      return;
+    }
+  }
+  streamStarted_ = true;
+  lastCoding_ = chosen.coding;
+  out.method = LzEncoder::MethodForLevel(level_);
+  out.needVersion = kLzVersion;
+  out.coding = chosen.coding;
+  out.filter = chosen.filter;
 }
 
 }  // namespace zeq
