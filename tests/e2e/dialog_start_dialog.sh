@@ -1,6 +1,7 @@
 # The Windows start dialog under Wine and Xvfb, driven with xdotool: its
 # states (caption, bitmap, text, destination), Install, Cancel, silent runs,
-# a damaged entry and Cancel during a long extraction. Screenshots go to
+# a damaged entry, a destination that cannot be entered and Cancel during a
+# long extraction. Screenshots go to
 # $E2E_ARTIFACTS.
 source "$E2E_LIB"
 have_wine || skip "no Windows module or no wine64"
@@ -127,6 +128,28 @@ shot damaged_close
 install_button "$w"  # now "Close"
 finish
 expect_code 3 $rc "damaged entry"
+
+# --- a destination that cannot be entered: one box, exit 1, nothing written ---
+# A plain file stands where a folder of the destination must go. (The name
+# is typed lower-case and without a colon: xdotool under Xvfb loses shifts.)
+mkdir -p blocked
+printf 'x' > blocked/afile
+launch blocked setup.exe
+w=$(find_window "$caption" 60) || fail "no start dialog"
+sleep 1
+click_du "$w" 170 162  # the destination field
+xdotool key --window "$w" End shift+Home
+xdotool type --window "$w" --delay 20 'afile\sub'
+sleep 0.5
+install_button "$w"
+box=$(find_window "Error" 30) || fail "no box for the destination"
+sleep 1
+shot destination_not_accessible
+xdotool windowfocus "$box" 2>/dev/null || true
+xdotool key --window "$box" Return
+finish
+expect_code 1 $rc "destination that cannot be entered"
+[ "$(ls -A blocked)" = afile ] || fail "files written although the destination failed"
 
 # --- Cancel during a long extraction: 255, no partial file ---
 mkdir big
