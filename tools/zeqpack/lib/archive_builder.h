@@ -31,7 +31,7 @@ struct BuildOptions {
   // file and its packed form would both have to fit in memory.
   uint64_t maxPackedFile = uint64_t{1} << 30;
   // PPM and filters: where and how they are used.
-  CodingOptions coding;
+  CodingOptions coding = {};
 };
 
 class ArchiveBuilder {

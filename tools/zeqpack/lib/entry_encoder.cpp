@@ -38,6 +38,56 @@ std::string CodingName(const PackedEntry& entry) {
   }
 }
 
+namespace {
+
+constexpr size_t kBlock = 64;
+constexpr uint64_t kHashBase = 0x100000001B3ull;
+// The LZ window: older stretches cannot be copied.
+constexpr size_t kRecentLimit = size_t{4} << 20;
+// Above this share of repeated data plain LZ is kept in a solid stream.
+constexpr int kRepeatedForLz = 20;
+
+uint64_t BlockHash(const uint8_t* p) {
+  uint64_t h = 0;
+  for (size_t i = 0; i < kBlock; ++i) h = h * kHashBase + p[i] + 1;
+  return h;
+}
+
+}  // namespace
+
+int EntryEncoder::RepeatedShare(const uint8_t* data, size_t size) const {
+  if (recentBlocks_.empty() || size < kBlock) return 0;
+  uint64_t top = 1;  // kHashBase to the power kBlock - 1
+  for (size_t i = 1; i < kBlock; ++i) top *= kHashBase;
+  uint64_t h = BlockHash(data);
+  size_t covered = 0;
+  size_t i = 0;
+  while (true) {
+    if (recentBlocks_.count(h) != 0) {
+      covered += kBlock;
+      i += kBlock;
+      if (i + kBlock > size) break;
+      h = BlockHash(data + i);
+      continue;
+    }
+    if (i + kBlock >= size) break;
+    h = (h - (data[i] + 1ull) * top) * kHashBase + data[i + kBlock] + 1;
+    ++i;
+  }
+  return static_cast<int>(covered * 100 / size);
+}
+
+void EntryEncoder::RememberBlocks(const uint8_t* data, size_t size) {
+  if (recentBytes_ + size > kRecentLimit) {
+    recentBlocks_.clear();
+    recentBytes_ = 0;
+  }
+  size_t from = size > kRecentLimit ? size - kRecentLimit : 0;
+  for (size_t at = from; at + kBlock <= size; at += kBlock)
+    recentBlocks_.insert(BlockHash(data + at));
+  recentBytes_ += size - from;
+}
+
 EntryEncoder::EntryEncoder(int level, bool solid, const CodingOptions& coding)
     : level_(std::clamp(level, 0, LzEncoder::kMaxLevel)),
       solid_(solid && level_ > 0),
@@ -90,6 +140,11 @@ std::vector<EntryEncoder::Candidate> EntryEncoder::Candidates(const uint8_t* dat
     list.push_back({keep, {}});
     return list;
   }
+  // Repeats of recent entries cost LZ next to nothing in a solid stream.
+  if (solid_ && streamStarted_ && RepeatedShare(data, size) >= kRepeatedForLz) {
+    list.push_back({EntryCoding::Lz, {}});
+    return list;
+  }
   const ContentProbe probe = ProbeContent(data, size);
   const bool trial = size <= coding_.trialLimit;
   if (coding_.filter == FilterChoice::Auto && probe.hasFilter) {
@@ -98,7 +153,9 @@ std::vector<EntryEncoder::Candidate> EntryEncoder::Candidates(const uint8_t* dat
     if (trial && probe.hasAlternative) list.push_back({EntryCoding::Filtered, probe.alternative});
     return list;
   }
-  if (coding_.method == MethodChoice::Auto && probe.kind == ContentKind::Text) {
+  // In a solid stream LZ reaches back into earlier entries, which a fresh
+  // or continued model rarely beats; text goes to PPM there only when asked.
+  if (coding_.method == MethodChoice::Auto && !solid_ && probe.kind == ContentKind::Text) {
     if (trial) list.push_back({EntryCoding::Lz, {}});
     list.push_back({EntryCoding::Ppm, {}});
     return list;
@@ -183,6 +240,14 @@ void EntryEncoder::EncodeMixed(const uint8_t* data, size_t size, PackedEntry& ou
   }
   streamStarted_ = true;
   lastCoding_ = chosen.coding;
+  // Plain LZ entries share the window only with the plain LZ entries right
+  // before them; other codings start that history anew.
+  if (solid_ && chosen.coding == EntryCoding::Lz) {
+    RememberBlocks(data, size);
+  } else {
+    recentBlocks_.clear();
+    recentBytes_ = 0;
+  }
   out.method = LzEncoder::MethodForLevel(level_);
   out.needVersion = kLzVersion;
   out.coding = chosen.coding;

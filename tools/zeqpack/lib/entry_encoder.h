@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/block_format.h"
@@ -27,7 +28,7 @@ enum class MethodChoice : uint8_t { Auto, Lz, Ppm };
 enum class FilterChoice : uint8_t { Auto, Off, Forced };
 
 struct CodingOptions {
-  // Auto: PPM for text, LZ for the rest. Ppm: PPM for every file that no
+  // Auto: PPM for text outside solid archives, LZ for the rest. Ppm: PPM for every file that no
   // forced filter claims.
   MethodChoice method = MethodChoice::Auto;
   // Auto: the filter the content probe names; Forced: `forced` for every file.
@@ -92,8 +93,16 @@ class EntryEncoder {
   void EncodePlain(const uint8_t* data, size_t size, PackedEntry& out);
   void EncodeMixed(const uint8_t* data, size_t size, PackedEntry& out);
 
+  // Solid streams: what share (percent) of `data` repeats stretches of the
+  // recent entries, which LZ codes almost for free. Approximate: blocks of
+  // earlier entries at fixed offsets, found anywhere in `data`.
+  int RepeatedShare(const uint8_t* data, size_t size) const;
+  void RememberBlocks(const uint8_t* data, size_t size);
+
   int level_;
   bool solid_;
+  std::unordered_set<uint64_t> recentBlocks_;
+  size_t recentBytes_ = 0;
   CodingOptions coding_;
   bool streamStarted_ = false;  // a compressed entry has been written
   EntryCoding lastCoding_ = EntryCoding::Stored;
