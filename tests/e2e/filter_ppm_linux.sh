@@ -1,0 +1,36 @@
+# Installers whose executables, sound and picture go through filters and
+# whose texts go through PPM (default options, and solid): zeqsfx /s extracts
+# them bit for bit and zeqpack t passes them.
+source "$E2E_LIB"
+source "$(dirname "$0")/filter_ppm_tree.bash"
+[ -x "$ZEQSFX" ] && [ -x "$ZEQPACK" ] || skip "programs not built"
+command -v python3 >/dev/null || skip "no python3"
+
+new_scratch filter_ppm_linux
+make_filter_ppm_tree "$T/tree"
+
+for switches in "${FILTER_PPM_VARIANTS[@]}"; do
+  name=${switches:-default}
+  name=${name#-}
+  # shellcheck disable=SC2086 # the switches are words
+  "$ZEQPACK" a $switches -sfx "$ZEQSFX" "$T/setup-$name" "$T/tree/." > "$T/pack-$name.log" ||
+    fail "zeqpack a $switches failed"
+  grep -Eq '^Adding bin.bash .* x86' "$T/pack-$name.log" || fail "$name: bash not filtered"
+  grep -Eq '^Adding media.tone\.wav .* (audio|delta):4' "$T/pack-$name.log" ||
+    fail "$name: tone.wav not filtered"
+  grep -Eq '^Adding media.pic\.bmp .* (rgb:900|delta:3)' "$T/pack-$name.log" ||
+    fail "$name: pic.bmp not filtered"
+  [ -n "$switches" ] || grep -Eq '^Adding doc.doc0\.txt .* ppm' "$T/pack-$name.log" ||
+    fail "$name: text not coded with PPM"
+  "$ZEQPACK" l "$T/setup-$name" > "$T/list-$name.log" || fail "zeqpack l ($name) failed"
+  grep -Eq ' m3\+? +bin.bash$' "$T/list-$name.log" || fail "$name: bash not listed as m3"
+
+  mkdir "$T/run-$name"
+  rc=0
+  (cd "$T/run-$name" && "$T/setup-$name" /s > "$T/run-$name.log" 2>&1) || rc=$?
+  expect_code 0 "$rc" "zeqsfx /s ($name)"
+  same_tree "$T/tree" "$T/run-$name"
+  "$ZEQPACK" t "$T/setup-$name" > "$T/test-$name.log" || fail "zeqpack t ($name) failed"
+  grep -q '^All OK' "$T/test-$name.log" || fail "zeqpack t ($name) did not say All OK"
+done
+echo "PASS"
