@@ -1,6 +1,6 @@
 # Installers whose executables, sound and picture go through filters and
-# whose texts go through PPM (default options, and solid): zeqsfx /s extracts
-# them bit for bit and zeqpack t passes them.
+# whose texts go through PPM (default options, and solid, where only sound and
+# picture are filtered): zeqsfx /s extracts them bit for bit, zeqpack t passes.
 source "$E2E_LIB"
 source "$(dirname "$0")/filter_ppm_tree.bash"
 [ -x "$ZEQSFX" ] && [ -x "$ZEQPACK" ] || skip "programs not built"
@@ -15,7 +15,9 @@ for switches in "${FILTER_PPM_VARIANTS[@]}"; do
   # shellcheck disable=SC2086 # the switches are words
   "$ZEQPACK" a $switches -sfx "$ZEQSFX" "$T/setup-$name" "$T/tree/." > "$T/pack-$name.log" ||
     fail "zeqpack a $switches failed"
-  grep -Eq '^Adding bin.bash .* x86' "$T/pack-$name.log" || fail "$name: bash not filtered"
+  # Solid streams keep executables and text on LZ, which reaches across files.
+  [ -n "$switches" ] || grep -Eq '^Adding bin.bash .* x86' "$T/pack-$name.log" ||
+    fail "$name: bash not filtered"
   grep -Eq '^Adding media.tone\.wav .* (audio|delta):4' "$T/pack-$name.log" ||
     fail "$name: tone.wav not filtered"
   grep -Eq '^Adding media.pic\.bmp .* (rgb:900|delta:3)' "$T/pack-$name.log" ||

@@ -154,7 +154,7 @@ TEST_F(FilteredArchiveTest, DefaultOptionsSolidAndNotExtractBitForBit) {
     // Solid streams keep text on LZ, which copies from earlier entries.
     EXPECT_EQ(codings["doc\\readme.txt"], solid ? "lz" : "ppm");
     if (fs::exists(root_ / "src" / "bin" / "tool")) {
-      EXPECT_EQ(codings["bin\\tool"], "x86");
+      EXPECT_EQ(codings["bin\\tool"], solid ? "lz" : "x86");
     }
   }
 }

@@ -147,7 +147,10 @@ std::vector<EntryEncoder::Candidate> EntryEncoder::Candidates(const uint8_t* dat
   }
   const ContentProbe probe = ProbeContent(data, size);
   const bool trial = size <= coding_.trialLimit;
-  if (coding_.filter == FilterChoice::Auto && probe.hasFilter) {
+  // Executables in a solid stream share much code with each other, which the
+  // filter's rewritten targets hide from LZ: measured, they stay on plain LZ.
+  const bool sharesCode = solid_ && probe.kind == ContentKind::Executable;
+  if (coding_.filter == FilterChoice::Auto && probe.hasFilter && !sharesCode) {
     if (trial) list.push_back({EntryCoding::Lz, {}});
     list.push_back({EntryCoding::Filtered, probe.filter});
     if (trial && probe.hasAlternative) list.push_back({EntryCoding::Filtered, probe.alternative});
