@@ -8,7 +8,7 @@
 
 namespace zeq::test {
 
-inline void PutLe(std::string& s, uint32_t v, int bytes) {
+inline void PutLe(std::string& s, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s += static_cast<char>(v >> (8 * i));
 }
 
