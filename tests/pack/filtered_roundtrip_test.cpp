@@ -126,7 +126,10 @@ class FilteredArchiveTest : public BuilderTest {
       }
       EXPECT_TRUE(b.Finish());
     }
-    fs::path out = root_ / ("x" + std::to_string(++runs_));
+    // Appended rather than "x" + ...: GCC 12 warns falsely about the latter.
+    std::string name = "x";
+    name += std::to_string(++runs_);
+    fs::path out = root_ / name;
     EXPECT_EQ(Extract(archive, out), 0);
     for (auto it = fs::recursive_directory_iterator(root_ / "src");
          it != fs::recursive_directory_iterator(); ++it) {
