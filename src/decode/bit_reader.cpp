@@ -1,5 +1,7 @@
 #include "decode/bit_reader.h"
 
+#include "decode/var_number.h"
+
 #include <cstdlib>
 
 #include "base/error_state.h"
@@ -16,33 +18,7 @@ BitReader::~BitReader() {
 }
 
 uint32_t BitReader::ReadVarNumber() {
-  uint32_t w = Peek16();
-  switch (w & 0xC000) {
-    case 0x0000:
-      Skip(6);
-      return (w >> 10) & 15;
-    case 0x4000:
-      if ((w & 0x3C00) == 0) {
-        Skip(14);
-        return 0xFFFFFF00u | ((w >> 2) & 255);
-      }
-      Skip(10);
-      return (w >> 6) & 255;
-    case 0x8000: {
-      Skip(2);
-      uint32_t v = Peek16();
-      Skip(16);
-      return v;
-    }
-    default: {
-      Skip(2);
-      uint32_t high = Peek16();
-      Skip(16);
-      uint32_t low = Peek16();
-      Skip(16);
-      return (high << 16) | low;
-    }
-  }
+  return ReadVarNumberFrom(*this);
 }
 
 void BitReader::Fill(const uint8_t* data, int32_t size) {

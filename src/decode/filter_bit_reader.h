@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "decode/var_number.h"
+
 namespace zeq {
 
 class FilterBitReader {
@@ -42,35 +44,7 @@ class FilterBitReader {
     return v;
   }
 
-  uint32_t ReadVarNumber() {
-    uint32_t w = Peek16();
-    switch (w >> 14) {
-      case 0:
-        Skip(6);
-        return (w >> 10) & 15;
-      case 1:
-        if ((w & 0x3C00) == 0) {
-          Skip(14);
-          return 0xFFFFFF00u | ((w >> 2) & 0xFF);
-        }
-        Skip(10);
-        return (w >> 6) & 0xFF;
-      case 2: {
-        Skip(2);
-        uint32_t v = Peek16();
-        Skip(16);
-        return v;
-      }
-      default: {
-        Skip(2);
-        uint32_t high = Peek16();
-        Skip(16);
-        uint32_t low = Peek16();
-        Skip(16);
-        return (high << 16) | low;
-      }
-    }
-  }
+  uint32_t ReadVarNumber() { return ReadVarNumberFrom(*this); }
 
   uint32_t bytePos = 0;
   uint32_t bitOffset = 0;

@@ -3,16 +3,7 @@
 source "$E2E_LIB"
 source "$(dirname "$0")/filter_ppm_tree.bash"
 [ -x "$ZEQPACK" ] || skip "zeqpack not built"
-have_wine || skip "no zeqsfx.exe or no wine64"
-export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$E2E_WORK/wineprefix}
-# The silent run still creates the start dialog (it just never shows it):
-# Wine needs a display for that.
-display_run=()
-if [ -z "${DISPLAY:-}" ]; then
-  command -v xvfb-run >/dev/null || skip "no display and no xvfb-run"
-  display_run=(xvfb-run -a)
-fi
+prepare_silent_wine
 
 command -v python3 >/dev/null || skip "no python3"
 new_scratch filter_ppm_wine

@@ -25,3 +25,17 @@ expect_code() {
   local want=$1 got=$2 what=$3
   [ "$got" -eq "$want" ] || fail "$what: exit code $got, expected $want"
 }
+
+# Wine for a silent run: the silent run still creates the start dialog (it
+# just never shows it), so Wine needs a display; display_run prefixes the
+# command with xvfb-run when there is none.
+prepare_silent_wine() {
+  have_wine || skip "no zeqsfx.exe or no wine64"
+  export WINEDEBUG=-all
+  export WINEPREFIX=${WINEPREFIX:-$E2E_WORK/wineprefix}
+  display_run=()
+  if [ -z "${DISPLAY:-}" ]; then
+    command -v xvfb-run >/dev/null || skip "no display and no xvfb-run"
+    display_run=(xvfb-run -a)
+  fi
+}
