@@ -12,3 +12,7 @@ for script in bench/*/run.sh; do
   echo "== ${script%/run.sh}"
   bash "$script"
 done
+echo "== bench/filter (executables with and without the x86 filter)"
+bash bench/filter/archive_x86.sh build/tools/zeqpack/zeqpack
+echo "== bench/extract (stored extraction against cp -r)"
+bash bench/extract/extract_vs_cp.sh build/src/ui/tty/zeqsfx build/tools/zeqpack/zeqpack build/bench-extract-work
