@@ -1,49 +1,12 @@
 #include "zeqpack/lib/bytecode_assembler.h"
 
+#include "zeqpack/lib/var_bit_writer.h"
+
 namespace zeq {
 
 namespace {
 
-class BitWriter {
- public:
-  void Put(uint32_t value, uint32_t bits) {
-    for (uint32_t k = bits; k-- > 0;) {
-      if (count_ % 8 == 0) bytes_.push_back(0);
-      if ((value >> k) & 1) bytes_.back() |= uint8_t(0x80 >> (count_ % 8));
-      ++count_;
-    }
-  }
-
-  void PutVarNumber(uint32_t v) {
-    if (v < 16) {
-      Put(0, 2);
-      Put(v, 4);
-    } else if (v < 256) {
-      Put(1, 2);
-      Put(v, 8);
-    } else if (v >= 0xFFFFFF00u) {
-      Put(1, 2);
-      Put(0, 4);
-      Put(v & 0xFF, 8);
-    } else if (v < 0x10000) {
-      Put(2, 2);
-      Put(v, 16);
-    } else {
-      Put(3, 2);
-      Put(v >> 16, 16);
-      Put(v & 0xFFFF, 16);
-    }
-  }
-
-  uint32_t bitCount() const { return count_; }
-  std::vector<uint8_t>& bytes() { return bytes_; }
-
- private:
-  std::vector<uint8_t> bytes_;
-  uint32_t count_ = 0;
-};
-
-void PutOperand(BitWriter& out, const AsmOperand& op, bool bytewise, uint32_t immediate) {
+void PutOperand(VarBitWriter& out, const AsmOperand& op, bool bytewise, uint32_t immediate) {
   switch (op.form) {
     case AsmOperand::Register:
       out.Put(0x8 | (op.reg & 7), 4);
@@ -103,7 +66,7 @@ void BytecodeAssembler::EmitByte(FilterOp op, AsmOperand a, AsmOperand b) {
 }
 
 uint32_t BytecodeAssembler::ConstDataBitOffset() const {
-  BitWriter w;
+  VarBitWriter w;
   w.Put(0, 8);
   w.Put(1, 1);
   w.PutVarNumber(uint32_t(constData_.size() - 1));
@@ -111,7 +74,7 @@ uint32_t BytecodeAssembler::ConstDataBitOffset() const {
 }
 
 std::vector<uint8_t> BytecodeAssembler::Finish() const {
-  BitWriter out;
+  VarBitWriter out;
   out.Put(0, 8);
   if (constData_.empty()) {
     out.Put(0, 1);

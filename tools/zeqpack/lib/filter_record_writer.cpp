@@ -1,47 +1,12 @@
 #include "zeqpack/lib/filter_record_writer.h"
 
+#include "zeqpack/lib/var_bit_writer.h"
+
 namespace zeq {
-
-namespace {
-
-class BitSink {
- public:
-  void Put(uint32_t value, uint32_t bits) {
-    for (uint32_t k = bits; k-- > 0;) {
-      if (count_ % 8 == 0) bytes.push_back(0);
-      if ((value >> k) & 1) bytes.back() |= uint8_t(0x80 >> (count_ % 8));
-      ++count_;
-    }
-  }
-
-  void PutVarNumber(uint32_t v) {
-    if (v < 16) {
-      Put(v, 6);
-    } else if (v < 256) {
-      Put(0x100 | v, 10);
-    } else if (v >= 0xFFFFFF00u) {
-      Put(0x1000 | (v & 0xFF), 14);
-    } else if (v < 0x10000) {
-      Put(2, 2);
-      Put(v, 16);
-    } else {
-      Put(3, 2);
-      Put(v >> 16, 16);
-      Put(v & 0xFFFF, 16);
-    }
-  }
-
-  std::vector<uint8_t> bytes;
-
- private:
-  uint32_t count_ = 0;
-};
-
-}  // namespace
 
 FilterRecordBody BuildFilterRecord(const FilterRecordFields& f) {
   FilterRecordBody body;
-  BitSink out;
+  VarBitWriter out;
   if (f.withNumber || f.resetFirst) {
     body.first |= 0x80;
     out.PutVarNumber(f.resetFirst ? 0 : f.number + 1);
@@ -72,7 +37,7 @@ FilterRecordBody BuildFilterRecord(const FilterRecordFields& f) {
     out.PutVarNumber(uint32_t(f.userData.size()));
     for (uint8_t b : f.userData) out.Put(b, 8);
   }
-  body.bytes = std::move(out.bytes);
+  body.bytes = std::move(out.bytes());
   return body;
 }
 
