@@ -44,7 +44,7 @@ shot() { import -window root "$E2E_ARTIFACTS/dialog_$1.png"; }
 launch() {  # folder, program, arguments...
   local dir=$1 prog=$2; shift 2
   mkdir -p "$dir"
-  (cd "$dir" && exec timeout 300 /usr/lib/wine/wine64 "$T/$prog" "$@") &
+  (cd "$dir" && exec timeout 180 /usr/lib/wine/wine64 "$T/$prog" "$@") &
   app_pid=$!
 }
 finish() {  # waits for the program; its exit code in rc
@@ -70,6 +70,25 @@ click_du() {  # window, x, y
 }
 install_button() { click_du "$1" 241 214; }
 cancel_button() { click_du "$1" 308 214; }
+# Presses Return in a message box until it is gone: on a loaded machine a
+# single key press can arrive before the box has the focus.
+dismiss_box() {  # box window
+  for _ in $(seq 1 20); do
+    xdotool getwindowgeometry "$1" >/dev/null 2>&1 || return 0
+    xdotool windowfocus "$1" 2>/dev/null || true
+    xdotool key --window "$1" Return 2>/dev/null || true
+    sleep 0.5
+  done
+  fail "the message box does not close"
+}
+# Clicks Close until the program has ended (same reason).
+close_until_exit() {  # window
+  for _ in $(seq 1 20); do
+    kill -0 "$app_pid" 2>/dev/null || return 0
+    install_button "$1" 2>/dev/null || true
+    sleep 0.5
+  done
+}
 
 # --- the module alone: no archive, the log shows why; Cancel gives 255 ---
 launch bare bare.exe
@@ -121,11 +140,10 @@ install_button "$w"
 box=$(find_window "Error" 30) || fail "no report box"
 sleep 1
 shot damaged_report
-xdotool windowfocus "$box" 2>/dev/null || true
-xdotool key --window "$box" Return
+dismiss_box "$box"
 sleep 1
 shot damaged_close
-install_button "$w"  # now "Close"
+close_until_exit "$w"  # the button now reads "Close"
 finish
 expect_code 3 $rc "damaged entry"
 
@@ -145,8 +163,7 @@ install_button "$w"
 box=$(find_window "Error" 30) || fail "no box for the destination"
 sleep 1
 shot destination_not_accessible
-xdotool windowfocus "$box" 2>/dev/null || true
-xdotool key --window "$box" Return
+dismiss_box "$box"
 finish
 expect_code 1 $rc "destination that cannot be entered"
 [ "$(ls -A blocked)" = afile ] || fail "files written although the destination failed"
