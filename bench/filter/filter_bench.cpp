@@ -64,6 +64,18 @@ int main() {
   std::mt19937 rng(1);
   Bytes code(0x3B000);
   for (auto& b : code) b = uint8_t(rng() % 7 == 0 ? 0xE8 : rng());
+  // Real machine code: this program's own file, repeated to the region size
+  // when it is shorter.
+  Bytes machineCode;
+  if (FILE* self = std::fopen("/proc/self/exe", "rb")) {
+    machineCode.resize(0x3B000);
+    size_t n = std::fread(machineCode.data(), 1, machineCode.size(), self);
+    std::fclose(self);
+    for (size_t k = n; n > 0 && k < machineCode.size(); ++k) machineCode[k] = machineCode[k - n];
+    if (n == 0) machineCode = code;
+  } else {
+    machineCode = code;
+  }
   Bytes text(0x1D000);
   for (auto& b : text) b = uint8_t(rng() % 5 == 0 ? 'A' + rng() % 26 : 'a' + rng() % 26);
   Bytes samples(0x1D000);
@@ -76,9 +88,13 @@ int main() {
     const Bytes* data;
     uint32_t r0;
   } rows[] = {
-      {"x86 call", KindX86Call, &code, 0},           {"x86 call+jump", KindX86CallJump, &code, 0},
-      {"ia64 bundles", KindIa64Branch, &code, 0},    {"delta (4 ch)", KindDelta, &samples, 4},
-      {"rgb (width 3000)", KindRgb, &samples, 3000}, {"audio (2 ch)", KindAudio, &samples, 2},
+      {"x86 call", KindX86Call, &code, 0},
+      {"x86 call+jump", KindX86CallJump, &code, 0},
+      {"x86 call+jump, exe", KindX86CallJump, &machineCode, 0},
+      {"ia64 bundles", KindIa64Branch, &code, 0},
+      {"delta (4 ch)", KindDelta, &samples, 4},
+      {"rgb (width 3000)", KindRgb, &samples, 3000},
+      {"audio (2 ch)", KindAudio, &samples, 2},
       {"upper case", KindUpperCase, &text, 0},
   };
   std::printf("%-20s %12s\n", "native filter", "MB/s");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "crypto/crc32.h"
+#include "decode/call_byte_scan.h"
 #include "decode/filter_program.h"
 
 namespace zeq {
@@ -35,22 +36,38 @@ inline int32_t Abs(int32_t v) {
   return v < 0 ? -v : v;
 }
 
-// Absolute call (and jump) targets back to relative ones, in place.
+// One call or jump operand, absolute back to relative; offset is the
+// operand's position in the output. Out-of-range operands are stored back
+// unchanged, which keeps the common path free of branches.
+inline void RestoreTarget(uint8_t* operand, uint32_t offset) {
+  const uint32_t a = LoadLe32(operand);
+  const bool negative = int32_t(a) < 0;
+  const uint32_t changed = negative ? a + 0x1000000 : a - offset;
+  const bool apply = negative ? int32_t(a + offset) >= 0 : a < 0x1000000;
+  StoreLe32(operand, apply ? changed : a);
+}
+
+// Absolute call (and jump) targets back to relative ones, in place. The four
+// operand bytes after an opcode byte are skipped whatever they hold. Opcodes
+// are found sixteen bytes at a time; a block's mask stays valid past an
+// operand because only the operand's own bytes change. Blocks reach at most
+// 15 bytes past `end`, far inside machine memory for a region below the
+// global area.
 void RunX86(uint8_t* memory, uint32_t size, uint32_t base, bool withJumps) {
   if (size >= kFilterGlobalAddress || size <= 4) return;
   const uint32_t end = size - 4;
-  const uint8_t second = withJumps ? 0xE9 : 0xE8;
   for (uint32_t p = 0; p < end;) {
-    uint8_t b = memory[p++];
-    if (b != 0xE8 && b != second) continue;
-    uint32_t offset = p + base;
-    uint32_t a = LoadLe32(memory + p);
-    if (int32_t(a) < 0) {
-      if (int32_t(a + offset) >= 0) StoreLe32(memory + p, a + 0x1000000);
-    } else if (a < 0x1000000) {
-      StoreLe32(memory + p, a - offset);
+    uint32_t bits = CallByteMask(memory + p, withJumps);
+    if (end - p < 16) bits &= (1u << (end - p)) - 1;
+    uint32_t resume = p + 16;
+    while (bits != 0) {
+      const uint32_t k = uint32_t(__builtin_ctz(bits));
+      const uint32_t q = p + k;
+      RestoreTarget(memory + q + 1, q + 1 + base);
+      bits &= ~0u << (k + 5);  // the operand's bytes are not opcodes
+      resume = q + 5 > resume ? q + 5 : resume;
     }
-    p += 4;
+    p = resume;
   }
 }
 

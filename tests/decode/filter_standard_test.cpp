@@ -147,6 +147,35 @@ TEST_F(StandardFilterTest, X86RoundTrips) {
   }
 }
 
+// Short regions dense with opcode bytes at every offset, so opcodes fall on
+// every position of the block scan and into the last four bytes, which are
+// never opcodes; memory past the region holds opcode bytes that a scan
+// reading whole blocks must not act on.
+TEST_F(StandardFilterTest, X86DenseShortRegionsRoundTrip) {
+  std::mt19937 rng(11);
+  for (StandardFilterKind kind : {KindX86Call, KindX86CallJump}) {
+    for (uint32_t size = 0; size <= 80; ++size) {
+      for (int round = 0; round < 6; ++round) {
+        Bytes original(size);
+        for (auto& b : original) b = (rng() % 3 == 0) ? 0x90 : ((rng() & 1) ? 0xE8 : 0xE9);
+        for (uint32_t at = 0; at + 4 < size; ++at) {
+          if (rng() % 3 != 0) continue;
+          int32_t rel = int32_t(rng() % 0x2000) - 0x1000;
+          std::memcpy(&original[at + 1], &rel, 4);
+        }
+        const uint32_t position = round * 0x777;
+        Bytes encoded = original;
+        ASSERT_TRUE(EncodeX86Targets(encoded.data(), size, position, kind == KindX86CallJump));
+        std::memset(machine.memory(), 0xE8, kFilterGlobalAddress);
+        EXPECT_EQ(RunKind(kind, encoded, 0, 0, position), original)
+            << kind << " size " << size << " round " << round;
+        // Nothing after the region changed.
+        for (uint32_t k = size; k < size + 32; ++k) ASSERT_EQ(machine.memory()[k], 0xE8) << k;
+      }
+    }
+  }
+}
+
 TEST_F(StandardFilterTest, X86TooLargeRegionIsLeftAlone) {
   Bytes region(0x3C000, 0);
   region[0] = 0xE8;
