@@ -33,15 +33,27 @@ struct BitCursor {
 };
 
 // Copies within the window when neither the source nor the destination
-// range wraps (with 8 bytes to spare after each).
+// range wraps (with 16 bytes to spare after each).
 inline void CopyFlat(uint8_t* window, uint32_t dst, uint32_t src, uint32_t distance,
                      uint32_t length) {
   uint8_t* d = window + dst;
   const uint8_t* s = window + src;
-  if (distance >= 8 && distance <= kWindowSize - length - 8) {
-    // Whole 8-byte chunks may run up to 7 bytes past the match; those bytes
-    // are history and are put back. The source never lies in the bytes being
-    // written: it is at least 8 bytes behind, or (after a wrap) beyond them.
+  if (distance >= 16 && distance <= kWindowSize - length - 16) {
+    // Whole 16-byte chunks may run up to 15 bytes past the match; those
+    // bytes are history and are put back. The source never lies in the bytes
+    // being written: it is at least 16 bytes behind, or (after a wrap)
+    // beyond them.
+    uint8_t saved[16];
+    std::memcpy(saved, d + length, 16);
+    uint32_t done = 0;
+    do {
+      uint8_t v[16];
+      std::memcpy(v, s + done, 16);
+      std::memcpy(d + done, v, 16);
+      done += 16;
+    } while (done < length);
+    std::memcpy(d + length, saved, 16);
+  } else if (distance >= 8 && distance <= kWindowSize - length - 8) {
     uint64_t saved;
     std::memcpy(&saved, d + length, 8);
     uint32_t done = 0;
@@ -89,7 +101,7 @@ bool LzDecoder::DecodeLzSymbols() {
 
   auto copy = [&](uint32_t length, uint32_t distance) {
     uint32_t src = (wp - distance) & kWindowMask;
-    if (wp + length + 8 <= kWindowSize && src + length + 8 <= kWindowSize) {
+    if (wp + length + 16 <= kWindowSize && src + length + 16 <= kWindowSize) {
       CopyFlat(win, wp, src, distance, length);
       wp += length;
     } else {

@@ -76,6 +76,34 @@ TEST(HuffTable, LookupEqualsSearchForCompleteOverfullAndIncompleteSets) {
     BuildHuffTable(t, lengths.data(), count);
     ExpectLookupMatchesSearch(t);
   }
+  // Sets that are not over-full, as real streams carry: lengths drawn while
+  // the code space allows, then (for complete sets) the space left filled
+  // with codes of the longest length.
+  for (int round = 0; round < 300; ++round) {
+    uint32_t count = round % 3 == 0 ? 299 : round % 3 == 1 ? 60 : 28;
+    std::vector<uint8_t> lengths(count, 0);
+    uint32_t maxLen = 2 + round % 14;
+    uint32_t space = 1u << 15;  // in units of a 15-bit code
+    for (auto& l : lengths) {
+      if (next() % 3 == 0) continue;
+      uint32_t len = 1 + next() % maxLen;
+      if ((1u << (15 - len)) <= space) {
+        l = static_cast<uint8_t>(len);
+        space -= 1u << (15 - len);
+      }
+    }
+    if (round % 2 == 0) {
+      for (auto& l : lengths) {
+        if (l == 0 && space >= (1u << (15 - maxLen))) {
+          l = static_cast<uint8_t>(maxLen);
+          space -= 1u << (15 - maxLen);
+        }
+      }
+    }
+    HuffTable t;
+    BuildHuffTable(t, lengths.data(), count);
+    ExpectLookupMatchesSearch(t);
+  }
   // A complete code with lengths up to 15 (a Fibonacci-like skew).
   std::vector<uint8_t> skew(299, 0);
   for (uint32_t i = 0; i < 15; ++i) skew[i] = static_cast<uint8_t>(i + 1);
