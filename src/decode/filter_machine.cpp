@@ -22,7 +22,8 @@ void FilterMachine::StoreInMemory(uint32_t position, const uint8_t* data, size_t
   if (position >= kFilterMemorySize) return;
   EnsureMemory();
   uint8_t* dest = memory_.get() + position;
-  if (data == dest) return;
+  // An empty region may come with no buffer at all.
+  if (size == 0 || data == dest) return;
   size_t room = kFilterMemorySize - position;
   std::memmove(dest, data, size < room ? size : room);
 }
