@@ -3,24 +3,33 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zeqpack/lib/huffman_builder.h"
+
 namespace zeq {
 
 namespace {
 
 constexpr LzEncoder::Params kLevels[6] = {
-    // rowBits, ways4, ways8, nice, lazySteps, optimal, holdLength
-    {16, 4, 4, 32, 0, false, 0},      // unused
-    {16, 4, 8, 32, 0, false, 0},      // 1: greedy
-    {16, 8, 8, 64, 1, false, 0},      // 2: lazy
-    {17, 8, 16, 257, 2, false, 0},    // 3: default, two steps of lookahead
-    {17, 16, 16, 32, 0, true, 64},    // 4: price-optimal parse
-    {17, 32, 16, 128, 0, true, 258},  // 5
+    // rowBits, ways4, ways8, nice, lazySteps, optimal, holdLength, skipLength
+    {16, 4, 4, 32, 0, false, 0},         // unused
+    {16, 4, 8, 32, 0, false, 0},         // 1: greedy
+    {16, 8, 8, 64, 1, false, 0},         // 2: lazy
+    {17, 8, 16, 257, 2, false, 0},       // 3: default, two steps of lookahead
+    {17, 16, 16, 32, 0, true, 64, 0},    // 4: price-optimal parse
+    {17, 32, 16, 128, 0, true, 258, 0},  // 5
 };
 
 // Tokens per block-splitting segment.
 constexpr size_t kSegmentTokens = 8192;
 // Input handed to the match finder at a time.
 constexpr size_t kChunk = 1 << 20;
+// The prices follow the data within a chunk: every this many positions they
+// are taken again from the codes the last kPriceTokens tokens would get (when
+// there are kPriceMinTokens at least; the block written last gives them at the
+// start of a chunk).
+constexpr uint32_t kPriceRefresh = 32768;
+constexpr size_t kPriceTokens = 16384;
+constexpr size_t kPriceMinTokens = 4096;
 // Positions per optimal-parse window.
 constexpr uint32_t kOptimalWindow = 4096;
 constexpr uint32_t kInfinity = 0xFFFFFFFF;
@@ -134,13 +143,25 @@ void LzEncoder::ParseLazy(uint32_t& pos, uint32_t stop, uint32_t end) {
   const uint8_t* buf = finder_.Data();
   // Literal prices summed from pos on: the gain of a copy is what it saves
   // against coding its bytes as literals.
-  litBase_ = pos;
-  litSum_.resize(end - pos + 1);
-  litSum_[0] = 0;
-  for (uint32_t i = pos; i < end; ++i) {
-    litSum_[i - pos + 1] = litSum_[i - pos] + prices_.literal[buf[i]];
-  }
+  // Only as far as the searches before the next refresh of the prices look.
+  auto sumLiterals = [&] {
+    litBase_ = pos;
+    uint32_t last =
+        std::min(end, pos + kPriceRefresh + params_.lazySteps + LzMatchFinder::kMaxMatch + 1);
+    litSum_.resize(last - pos + 1);
+    litSum_[0] = 0;
+    for (uint32_t i = pos; i < last; ++i) {
+      litSum_[i - pos + 1] = litSum_[i - pos] + prices_.literal[buf[i]];
+    }
+  };
+  sumLiterals();
+  uint32_t refreshAt = pos + kPriceRefresh;
   while (pos < stop) {
+    if (pos >= refreshAt) {
+      refreshAt = pos + kPriceRefresh;
+      RefreshPrices();
+      sumLiterals();
+    }
     finder_.InsertUpTo(pos);
     Choice c = Best(pos, end);
     if (c.length == 0) {
@@ -173,6 +194,7 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
   price_.resize(nodes_.size());
   LzMatch m[LzMatchFinder::kMaxMatches];
   std::vector<LzToken> path;
+  uint32_t sinceRefresh = 0;
   while (pos < stop) {
     uint32_t n = std::min(kOptimalWindow, stop - pos);
     uint32_t last = std::min<uint32_t>(n + LzMatchFinder::kMaxMatch, end - pos);
@@ -192,7 +214,12 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
         nodes_[to].token = t;
       }
     };
+    // Positions from skipFrom up to resume are not parsed (see skipLength).
+    uint32_t skipFrom = 0;
+    uint32_t resume = 0;
     for (uint32_t i = 0; i < target; ++i) {
+      // Skipped positions leave some nodes unreached.
+      if ((i >= skipFrom && i < resume) || prices[i] == kInfinity) continue;
       Node& node = nodes_[i];
       if (i > 0) {
         node.state = nodes_[node.from].state;
@@ -281,13 +308,46 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
         target = i + longest;
         break;
       }
+      if (params_.skipLength != 0 && longest >= params_.skipLength && longest < maxLength) {
+        // Parse the next few positions, which may start a better copy, and
+        // then go on just before the end of this copy, or of a shorter one
+        // found at those next positions.
+        uint32_t copyEnd = i + longest - 1;
+        if (i < skipFrom) {
+          resume = std::min(resume, copyEnd);
+        } else {
+          skipFrom = i + 1 + kSkipLookahead;
+          resume = copyEnd;
+        }
+      }
     }
+    // Every node up to the longest copy from a parsed one is reached, but the
+    // window's end may lie on one that was only passed over.
+    while (target < last && prices[target] == kInfinity) ++target;
     // Walk the cheapest path back and emit it.
     path.clear();
     for (uint32_t i = target; i > 0; i = nodes_[i].from) path.push_back(nodes_[i].token);
     for (auto t = path.rbegin(); t != path.rend(); ++t) Push(*t);
     pos += target;
+    sinceRefresh += target;
+    if (sinceRefresh >= kPriceRefresh) {
+      RefreshPrices();
+      sinceRefresh = 0;
+    }
   }
+}
+
+void LzEncoder::RefreshPrices() {
+  if (tokens_.size() < kPriceMinTokens) return;
+  LzBlockWriter::Freqs f = {};
+  size_t n = std::min(tokens_.size(), kPriceTokens);
+  LzBlockWriter::CountSymbols(tokens_.data() + tokens_.size() - n, n, f);
+  f[0][256]++;
+  constexpr uint32_t kSizes[4] = {299, 60, 17, 28};
+  constexpr uint32_t kOffsets[4] = {0, 299, 359, 376};
+  uint8_t lengths[404];
+  for (uint32_t t = 0; t < 4; ++t) BuildCodeLengths(f[t], kSizes[t], 15, lengths + kOffsets[t]);
+  prices_.Update(lengths, f[0]);
 }
 
 void LzEncoder::FlushTokens(bool final) {

@@ -28,7 +28,12 @@ class LzEncoder {
     // Optimal parse: inside a match of at least this length the rows are not
     // searched again until this many bytes before its end.
     uint32_t holdLength;
+    // Optimal parse: after a copy of at least this length the positions it
+    // covers are not parsed, except the next kSkipLookahead ones and the one
+    // before its end; 0 parses every position.
+    uint32_t skipLength = 0;
   };
+  static constexpr uint32_t kSkipLookahead = 2;
   static Params ParamsForLevel(int level);
 
   explicit LzEncoder(int level = kDefaultLevel);
@@ -68,6 +73,8 @@ class LzEncoder {
   void ParseLazy(uint32_t& pos, uint32_t stop, uint32_t end);
   void ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end);
   void FlushTokens(bool final);
+  // Prices from the symbol counts of the latest tokens.
+  void RefreshPrices();
 
   Params params_;
   LzMatchFinder finder_;
