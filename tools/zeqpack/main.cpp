@@ -98,10 +98,12 @@ int main(int argc, char** argv) {
       uint32_t n;
       if (!ParseNumber(a.substr(4), 2, 64, n)) return Usage("-mo= takes an order from 2 to 64");
       add.build.coding.ppm.order = static_cast<int>(n);
+      add.build.coding.ppmGiven = true;
     } else if (a.rfind("-mm=", 0) == 0 && command == "a") {
       uint32_t n;
       if (!ParseNumber(a.substr(4), 1, 256, n)) return Usage("-mm= takes 1 to 256 (MB)");
       add.build.coding.ppm.memoryMb = static_cast<int>(n);
+      add.build.coding.ppmGiven = true;
     } else if (a.rfind("-m", 0) == 0 && a.size() == 3 && command == "a") {
       if (a[2] < '0' || a[2] > '5') return Usage("compression levels are -m0 to -m5");
       add.build.level = a[2] - '0';

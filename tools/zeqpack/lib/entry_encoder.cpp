@@ -18,6 +18,9 @@ std::string CodingName(const PackedEntry& entry) {
       return "ppm";
     case EntryCoding::Filtered:
       break;
+    case EntryCoding::Segmented:
+      if (entry.runs == 1) return entry.x86Runs == 1 ? "ppm+x86" : "ppm";
+      return "ppm*" + std::to_string(entry.runs);
   }
   const FilterSpec& f = entry.filter;
   switch (f.kind) {
@@ -134,7 +137,8 @@ std::vector<EntryEncoder::Candidate> EntryEncoder::Candidates(const uint8_t* dat
   }
   // Inside a solid stream a small file keeps the block kind in use.
   if (solid_ && streamStarted_ && size < kSolidSwitchMin) {
-    EntryCoding keep = lastCoding_ == EntryCoding::Ppm && coding_.method == MethodChoice::Auto
+    EntryCoding keep = (lastCoding_ == EntryCoding::Ppm || lastCoding_ == EntryCoding::Segmented) &&
+                               coding_.method == MethodChoice::Auto
                            ? EntryCoding::Ppm
                            : EntryCoding::Lz;
     list.push_back({keep, {}});
@@ -147,6 +151,13 @@ std::vector<EntryEncoder::Candidate> EntryEncoder::Candidates(const uint8_t* dat
   }
   const ContentProbe probe = ProbeContent(data, size);
   const bool trial = size <= coding_.trialLimit;
+  // Executables in a solid stream share much code with each other, which
+  // context models and the filter's rewritten targets hide: they stay on LZ.
+  if (level_ == LzEncoder::kMaxLevel && coding_.method == MethodChoice::Auto &&
+      coding_.filter == FilterChoice::Auto && !(solid_ && probe.kind == ContentKind::Executable) &&
+      SegmentedCandidates(data, size, list)) {
+    return list;
+  }
   // Executables in a solid stream share much code with each other, which the
   // filter's rewritten targets hide from LZ: measured, they stay on plain LZ.
   const bool sharesCode = solid_ && probe.kind == ContentKind::Executable;
@@ -167,6 +178,44 @@ std::vector<EntryEncoder::Candidate> EntryEncoder::Candidates(const uint8_t* dat
   return list;
 }
 
+PpmOptions EntryEncoder::RunOptions(const PlannedRun& run) const {
+  PpmOptions o = run.cls == SegmentClass::Text ? (coding_.ppmGiven ? coding_.ppm : coding_.bestText)
+                                               : coding_.bestBinary;
+  // A model needs some tens of bytes per byte of data at high orders; small
+  // data gets a smaller arena, which the reader then allocates.
+  if (!coding_.ppmGiven) {
+    const uint64_t want = (static_cast<uint64_t>(run.size) * 32 >> 20) + 8;
+    o.memoryMb = static_cast<int>(std::min<uint64_t>(want, static_cast<uint64_t>(o.memoryMb)));
+  }
+  return o;
+}
+
+bool EntryEncoder::SegmentedCandidates(const uint8_t* data, size_t size,
+                                       std::vector<Candidate>& list) const {
+  std::vector<PlannedRun> plan = PlanSegments(data, size, coding_.planPiece, coding_.planMinRun);
+  if (plan.empty()) return false;
+  const bool trial = size <= coding_.trialLimit;
+  if (plan.size() == 1) {
+    // In a solid stream LZ finds the repeats of earlier entries that a fresh
+    // model would not: files of one kind are coded as at the other levels.
+    if (solid_) return false;
+    const PlannedRun& run = plan.front();
+    // Binary data that is no machine code: LZ (or a filter the probe knows)
+    // as at the other levels.
+    if (run.cls == SegmentClass::Binary && !run.x86) return false;
+    if (trial) list.push_back({EntryCoding::Lz, {}, {}});
+    if (run.x86 && trial) {
+      FilterSpec x86;
+      x86.kind = KindX86CallJump;
+      list.push_back({EntryCoding::Filtered, x86, {}});
+    }
+  } else if (trial) {
+    list.push_back({EntryCoding::Lz, {}, {}});
+  }
+  list.push_back({EntryCoding::Segmented, {}, std::move(plan)});
+  return true;
+}
+
 bool EntryEncoder::EncodeWith(MixedStreamWriter& writer, const Candidate& c, const uint8_t* data,
                               size_t size, bool solidContinue, std::vector<uint8_t>& out) const {
   switch (c.coding) {
@@ -174,6 +223,19 @@ bool EntryEncoder::EncodeWith(MixedStreamWriter& writer, const Candidate& c, con
       return writer.EncodeWithPpm(data, size, coding_.ppm, solidContinue, out);
     case EntryCoding::Filtered:
       return writer.EncodeWithFilter(c.filter, data, size, level_, solidContinue, out);
+    case EntryCoding::Segmented: {
+      std::vector<Segment> segments;
+      for (const PlannedRun& run : c.plan) {
+        Segment s{SegmentKind::Ppm, data + run.offset, run.size};
+        s.restart = true;
+        s.ppm = RunOptions(run);
+        s.filtered = run.x86;
+        s.filter.kind = KindX86CallJump;
+        segments.push_back(s);
+      }
+      return writer.EncodeSegments(segments.data(), segments.size(), level_, coding_.ppm,
+                                   solidContinue, out);
+    }
     default:
       return writer.EncodeLz(data, size, level_, solidContinue, out);
   }
@@ -255,6 +317,9 @@ void EntryEncoder::EncodeMixed(const uint8_t* data, size_t size, PackedEntry& ou
   out.needVersion = kLzVersion;
   out.coding = chosen.coding;
   out.filter = chosen.filter;
+  out.runs = static_cast<uint32_t>(chosen.plan.size());
+  out.x86Runs = static_cast<uint32_t>(std::count_if(chosen.plan.begin(), chosen.plan.end(),
+                                                    [](const PlannedRun& r) { return r.x86; }));
 }
 
 }  // namespace zeq

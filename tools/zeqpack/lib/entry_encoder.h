@@ -16,6 +16,7 @@
 #include "archive/block_format.h"
 #include "zeqpack/lib/mixed_stream_writer.h"
 #include "zeqpack/lib/ppm_encoder.h"
+#include "zeqpack/lib/segment_planner.h"
 
 namespace zeq {
 
@@ -35,6 +36,14 @@ struct CodingOptions {
   FilterChoice filter = FilterChoice::Auto;
   FilterSpec forced;
   PpmOptions ppm;
+  // The best level chooses PPM orders by content (these), unless ppmGiven:
+  // then `ppm` serves text.
+  bool ppmGiven = false;
+  PpmOptions bestText{24, 256};
+  PpmOptions bestBinary{7, 256};
+  // How the best level splits data into runs of text and binary data.
+  size_t planPiece = kPlanPiece;
+  size_t planMinRun = kPlanMinRun;
   // Files up to this size are coded every way that may suit them and the
   // smallest result is kept; larger ones take what the probe suggests.
   size_t trialLimit = size_t{8} << 20;
@@ -43,7 +52,9 @@ struct CodingOptions {
 };
 
 // How an entry's data was coded.
-enum class EntryCoding : uint8_t { Stored, Lz, Ppm, Filtered };
+// Segmented: PPM blocks, each restarting the model with the order that suits
+// its run of text or machine code (the latter through the x86 filter).
+enum class EntryCoding : uint8_t { Stored, Lz, Ppm, Filtered, Segmented };
 
 struct PackedEntry {
   uint8_t method = kMethodStored;
@@ -54,11 +65,15 @@ struct PackedEntry {
   std::vector<uint8_t> packed;
   EntryCoding coding = EntryCoding::Stored;
   FilterSpec filter;  // EntryCoding::Filtered
+  // EntryCoding::Segmented: its runs, and how many of them are x86 code.
+  uint32_t runs = 0;
+  uint32_t x86Runs = 0;
 
   bool Stored() const { return method == kMethodStored; }
 };
 
-// "lz", "ppm", "x86", "x86e8", "delta:N", "rgb:W", "audio:N" or "stored".
+// "lz", "ppm", "x86", "x86e8", "delta:N", "rgb:W", "audio:N", "stored", or for
+// segmented entries "ppm+x86" (one run of code) or "ppm*N" (N runs).
 std::string CodingName(const PackedEntry& entry);
 
 class EntryEncoder {
@@ -85,7 +100,11 @@ class EntryEncoder {
   struct Candidate {
     EntryCoding coding;
     FilterSpec filter;
+    std::vector<PlannedRun> plan{};  // Segmented
   };
+  // The best level: runs of text and of binary data, each with its model.
+  bool SegmentedCandidates(const uint8_t* data, size_t size, std::vector<Candidate>& list) const;
+  PpmOptions RunOptions(const PlannedRun& run) const;
   std::vector<Candidate> Candidates(const uint8_t* data, size_t size) const;
   // Codes one entry with `writer`; false when the data cannot be coded so.
   bool EncodeWith(MixedStreamWriter& writer, const Candidate& c, const uint8_t* data, size_t size,

@@ -8,6 +8,7 @@
 #include "zeqpack/lib/filter_record_writer.h"
 #include "zeqpack/lib/filter_transforms.h"
 #include "zeqpack/lib/lz_block_writer.h"
+#include "zeqpack/lib/segment_x86_program.h"
 
 namespace zeq {
 
@@ -129,6 +130,9 @@ void MixedStreamWriter::Reset() {
 
 bool MixedStreamWriter::BeginEntry(bool solidContinue, std::vector<uint8_t>& out) {
   ppmEntered_ = false;
+  entryPrograms_.clear();
+  entryLengths_.clear();
+  lastNumber_ = 0;
   bool solid = solidContinue && started_;
   if (!solid) {
     // A lone entry cannot lean on a model that an earlier entry built.
@@ -201,21 +205,117 @@ void MixedStreamWriter::AppendRecordBlock(const std::vector<std::vector<uint8_t>
   writer.EndBlockForNewHeader();
 }
 
+size_t MixedStreamWriter::BuildFilterChunk(const FilterSpec& filter, const uint8_t* data,
+                                           size_t size, uint64_t position,
+                                           std::vector<uint8_t>& transformed,
+                                           std::vector<FilterRecordBody>& records) {
+  const uint32_t regionLimit = RegionLimit(filter.kind);
+  const size_t chunk = std::min(size_t{regionLimit} * kChunkRegions, size);
+  const bool x86 = filter.kind == KindX86Call || filter.kind == KindX86CallJump;
+  transformed.clear();
+  records.clear();
+  std::vector<uint8_t> region;
+  for (size_t at = 0; at < chunk; at += regionLimit) {
+    const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(regionLimit, chunk - at));
+    const uint8_t* plain = data + at;
+    const uint32_t start = static_cast<uint32_t>(transformed.size());
+    const uint64_t where = position + at;
+    // Past 16 MB the built-in x86 filters cannot make targets absolute; a
+    // program of ours counts positions modulo 16 MB instead.
+    const bool modulo = x86 && where >= kX86ModuloSpan;
+    const uint32_t base = x86 ? X86ModuloBase(where) : static_cast<uint32_t>(where);
+    if (!Transform(filter, plain, piece, base, region) || region.size() != piece) {
+      transformed.insert(transformed.end(), plain, plain + piece);
+      continue;
+    }
+    transformed.insert(transformed.end(), region.begin(), region.end());
+    std::vector<uint8_t> code = modulo ? X86ModuloBytecode(filter.kind == KindX86CallJump)
+                                       : StandardFilterBytecode(filter.kind);
+    const bool firstRecord = entryPrograms_.empty();
+    uint32_t number = 0;
+    while (number < entryPrograms_.size() && entryPrograms_[number] != code) ++number;
+    const bool fresh = number == entryPrograms_.size();
+    FilterRecordFields f;
+    f.resetFirst = firstRecord;  // numbers start afresh in every entry
+    f.withNumber = firstRecord || number != lastNumber_;
+    f.number = number;
+    f.start = start;
+    f.withLength = fresh || entryLengths_[number] != piece;
+    f.length = piece;
+    if (filter.kind == KindDelta || filter.kind == KindAudio) {
+      f.registerMask = 1;
+      f.regs[0] = filter.channels;
+    } else if (filter.kind == KindRgb) {
+      f.registerMask = 3;
+      f.regs[0] = filter.width;
+      f.regs[1] = filter.red;
+    }
+    if (fresh) {
+      f.bytecode = code;
+      entryPrograms_.push_back(std::move(code));
+      entryLengths_.push_back(0);
+    }
+    records.push_back(BuildFilterRecord(f));
+    lastNumber_ = number;
+    entryLengths_[number] = piece;
+  }
+  return chunk;
+}
+
+bool MixedStreamWriter::AppendFilteredPpmBlock(const Segment& s, const PpmOptions& options,
+                                               bool reset, bool last, uint64_t position,
+                                               std::vector<uint8_t>& out) {
+  if (s.filter.kind != KindX86Call && s.filter.kind != KindX86CallJump) return false;
+  if (!ppm_) {
+    ppm_ = std::make_unique<PpmEncoder>(&ppmOut_);
+    reset = true;
+  }
+  ppmOut_.clear();
+  ppm_->SetOutput(&ppmOut_);
+  bool ok = ppm_->StartBlock(reset, options);
+  std::vector<uint8_t> transformed;
+  std::vector<FilterRecordBody> records;
+  // Each chunk's records come right before its first byte, as in LZ blocks.
+  for (size_t done = 0; ok && done < s.size;) {
+    const size_t chunk = BuildFilterChunk(s.filter, s.data + done, s.size - done, position + done,
+                                          transformed, records);
+    for (const FilterRecordBody& r : records) {
+      ok = ok && ppm_->EncodeFilterRecord(r.first, r.bytes.data(), r.bytes.size());
+    }
+    ok = ok && ppm_->EncodeLiterals(transformed.data(), transformed.size());
+    done += chunk;
+  }
+  ok = ok && (last ? ppm_->EncodeEndOfData() : ppm_->EncodeNewBlock());
+  if (!ok) {
+    ppm_.reset();
+    return false;
+  }
+  out.insert(out.end(), ppmOut_.begin(), ppmOut_.end());
+  ppmEntered_ = true;
+  return true;
+}
+
 bool MixedStreamWriter::EncodeSegments(const Segment* segments, size_t count, int level,
                                        const PpmOptions& options, bool solidContinue,
                                        std::vector<uint8_t>& out) {
   if (!BeginEntry(solidContinue, out)) return false;
   bool resetModel = !solidContinue;
   if (count == 0) return AppendLzBlocks(nullptr, 0, level, true, out);
+  uint64_t position = 0;  // of the segment in the entry's output
   for (size_t k = 0; k < count; ++k) {
     const Segment& s = segments[k];
     bool last = k + 1 == count;
     if (s.kind == SegmentKind::Ppm) {
-      if (!AppendPpmBlock(s.data, s.size, options, resetModel, last, out)) return false;
+      const PpmOptions& o = s.restart ? s.ppm : options;
+      const bool reset = resetModel || s.restart;
+      bool ok = s.filtered ? AppendFilteredPpmBlock(s, o, reset, last, position, out)
+                           : AppendPpmBlock(s.data, s.size, o, reset, last, out);
+      if (!ok) return false;
       resetModel = false;
-    } else if (!AppendLzBlocks(s.data, s.size, level, last, out)) {
+    } else if (s.filtered || !AppendLzBlocks(s.data, s.size, level, last, out)) {
       return false;
     }
+    position += s.size;
   }
   return true;
 }
@@ -228,53 +328,19 @@ bool MixedStreamWriter::EncodeWithPpm(const uint8_t* data, size_t size, const Pp
 
 bool MixedStreamWriter::EncodeWithFilter(const FilterSpec& filter, const uint8_t* data, size_t size,
                                          int level, bool solidContinue, std::vector<uint8_t>& out) {
-  std::vector<uint8_t> bytecode = StandardFilterBytecode(filter.kind);
-  if (bytecode.empty() || filter.kind == KindUpperCase) return false;
+  if (StandardFilterBytecode(filter.kind).empty() || filter.kind == KindUpperCase) return false;
   if (!BeginEntry(solidContinue, out)) return false;
-  const uint32_t regionLimit = RegionLimit(filter.kind);
-  const size_t chunkLimit = size_t{regionLimit} * kChunkRegions;
-  bool firstRecord = true;
-  uint32_t lastLength = 0;
-  std::vector<uint8_t> transformed, region;
+  std::vector<uint8_t> transformed;
+  std::vector<FilterRecordBody> records;
+  std::vector<std::vector<uint8_t>> framed;
   size_t done = 0;
   do {
-    const size_t chunk = std::min(chunkLimit, size - done);
     // Records for every region of the chunk, placed before its first byte:
     // the regions lie within one window pass ahead of the write position.
-    std::vector<std::vector<uint8_t>> records;
-    transformed.clear();
-    for (size_t at = 0; at < chunk; at += regionLimit) {
-      const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(regionLimit, chunk - at));
-      const uint8_t* plain = data + done + at;
-      const uint32_t start = static_cast<uint32_t>(transformed.size());
-      if (!Transform(filter, plain, piece, static_cast<uint32_t>(done + at), region) ||
-          region.size() != piece) {
-        transformed.insert(transformed.end(), plain, plain + piece);
-        continue;
-      }
-      transformed.insert(transformed.end(), region.begin(), region.end());
-      FilterRecordFields f;
-      f.withNumber = firstRecord;
-      f.resetFirst = firstRecord;  // numbers start afresh in every entry
-      f.number = 0;
-      f.start = start;
-      f.withLength = firstRecord || piece != lastLength;
-      f.length = piece;
-      if (filter.kind == KindDelta || filter.kind == KindAudio) {
-        f.registerMask = 1;
-        f.regs[0] = filter.channels;
-      } else if (filter.kind == KindRgb) {
-        f.registerMask = 3;
-        f.regs[0] = filter.width;
-        f.regs[1] = filter.red;
-      }
-      if (firstRecord) f.bytecode = bytecode;
-      records.push_back(FrameFilterRecord(BuildFilterRecord(f)));
-      firstRecord = false;
-      lastLength = piece;
-    }
-    if (!records.empty()) AppendRecordBlock(records, out);
-    done += chunk;
+    done += BuildFilterChunk(filter, data + done, size - done, done, transformed, records);
+    framed.clear();
+    for (const FilterRecordBody& r : records) framed.push_back(FrameFilterRecord(r));
+    if (!framed.empty()) AppendRecordBlock(framed, out);
     if (!AppendLzBlocks(transformed.data(), transformed.size(), level, done == size, out)) {
       return false;
     }

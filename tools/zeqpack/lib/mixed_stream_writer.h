@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decode/standard_filters.h"
+#include "zeqpack/lib/filter_record_writer.h"
 #include "zeqpack/lib/lz_encoder.h"
 #include "zeqpack/lib/ppm_encoder.h"
 
@@ -35,6 +36,13 @@ struct Segment {
   SegmentKind kind;
   const uint8_t* data;
   size_t size;
+  // PPM: the block rebuilds the model with `ppm` instead of continuing it.
+  bool restart = false;
+  PpmOptions ppm{};
+  // PPM: the data passes through `filter` (x86 kinds only), whose records
+  // travel in the block.
+  bool filtered = false;
+  FilterSpec filter{};
 };
 
 class MixedStreamWriter {
@@ -88,6 +96,14 @@ class MixedStreamWriter {
   // A small LZ block holding framed filter records, ended by the new-block code.
   static void AppendRecordBlock(const std::vector<std::vector<uint8_t>>& records,
                                 std::vector<uint8_t>& out);
+  // The next chunk of `data` (entry position `position`) for `filter`: its
+  // bytes as the filter expects them and the records that restore them, to
+  // be placed right before the chunk's first byte. Returns the chunk size.
+  size_t BuildFilterChunk(const FilterSpec& filter, const uint8_t* data, size_t size,
+                          uint64_t position, std::vector<uint8_t>& transformed,
+                          std::vector<FilterRecordBody>& records);
+  bool AppendFilteredPpmBlock(const Segment& s, const PpmOptions& options, bool reset, bool last,
+                              uint64_t position, std::vector<uint8_t>& out);
 
   std::unique_ptr<PpmEncoder> ppm_;
   std::vector<uint8_t> ppmOut_;
@@ -100,6 +116,11 @@ class MixedStreamWriter {
   bool started_ = false;       // an entry was written
   bool lastWasPlain_ = false;  // ... and it was plain LZ (its tables stay valid)
   bool ppmEntered_ = false;    // a PPM block was written in the current entry
+  // Filter programs of the current entry, by number (their bytecode), and
+  // the last region length and number the reader remembers.
+  std::vector<std::vector<uint8_t>> entryPrograms_;
+  std::vector<uint32_t> entryLengths_;
+  uint32_t lastNumber_ = 0;
 };
 
 }  // namespace zeq
