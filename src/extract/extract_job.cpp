@@ -1,5 +1,7 @@
 #include "extract/extract_job.h"
 
+#include <memory>
+
 #include <cstring>
 #include <new>
 
@@ -92,16 +94,16 @@ void ExtractJob::RunCommand(ExtractOptions& options) {
 void ExtractJob::ExtractOneArchive(ExtractOptions& options) {
   ReaderOptions readerOptions;
   readerOptions.shareWrite = options.shareWrite;
-  ArchiveReader* reader = new (std::nothrow) ArchiveReader(&readerOptions);
-  if (reader == nullptr) ReportOutOfMemory();
+  // Owned by a smart pointer: an abort that unwinds (as the tests' process
+  // end does) must not leave the reader behind.
+  std::unique_ptr<ArchiveReader> reader(new (std::nothrow) ArchiveReader(&readerOptions));
+  if (!reader) ReportOutOfMemory();
   if (!reader->OpenWithReport(archiveName, archiveWideName)) {
     RecordExitCode(ExitCode::OpenFailed);
-    delete reader;
     return;
   }
   if (!reader->RecognizeArchive(true)) {
     if (HasExtension(archiveName, "zeq")) RecordExitCode(ExitCode::Warning);
-    delete reader;
     return;
   }
   if (reader->IsOpen()) {
@@ -113,7 +115,6 @@ void ExtractJob::ExtractOneArchive(ExtractOptions& options) {
   // The pipe must not keep pointing at what this archive owned.
   archive = nullptr;
   output = nullptr;
-  delete reader;
 }
 
 void ExtractJob::RestoreFolderTimes() {
