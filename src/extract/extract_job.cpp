@@ -1,8 +1,7 @@
 #include "extract/extract_job.h"
 
-#include <memory>
-
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "archive/archive_reader.h"
