@@ -39,7 +39,7 @@ struct CodingOptions {
   // The best level chooses PPM orders by content (these), unless ppmGiven:
   // then `ppm` serves text.
   bool ppmGiven = false;
-  PpmOptions bestText{22, 256};
+  PpmOptions bestText{19, 256};
   PpmOptions bestBinary{7, 256};
   // How the best level splits data into runs of text and binary data.
   size_t planPiece = kPlanPiece;
