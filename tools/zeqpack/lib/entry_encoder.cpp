@@ -151,16 +151,15 @@ std::vector<EntryEncoder::Candidate> EntryEncoder::Candidates(const uint8_t* dat
   }
   const ContentProbe probe = ProbeContent(data, size);
   const bool trial = size <= coding_.trialLimit;
-  // Executables in a solid stream share much code with each other, which
-  // context models and the filter's rewritten targets hide: they stay on LZ.
+  // Executables in a solid stream share much code with each other, which the
+  // filter's rewritten targets (and a fresh model) hide from LZ: measured,
+  // they stay on plain LZ.
+  const bool sharesCode = solid_ && probe.kind == ContentKind::Executable;
   if (level_ == LzEncoder::kMaxLevel && coding_.method == MethodChoice::Auto &&
-      coding_.filter == FilterChoice::Auto && !(solid_ && probe.kind == ContentKind::Executable) &&
+      coding_.filter == FilterChoice::Auto && !sharesCode &&
       SegmentedCandidates(data, size, list)) {
     return list;
   }
-  // Executables in a solid stream share much code with each other, which the
-  // filter's rewritten targets hide from LZ: measured, they stay on plain LZ.
-  const bool sharesCode = solid_ && probe.kind == ContentKind::Executable;
   if (coding_.filter == FilterChoice::Auto && probe.hasFilter && !sharesCode) {
     if (trial) list.push_back({EntryCoding::Lz, {}});
     list.push_back({EntryCoding::Filtered, probe.filter});
