@@ -99,6 +99,14 @@ TEST(SegmentPlanTest, RunsFollowTheContentAndShortIslandsJoinANeighbour) {
       at += plan[k].size;
     }
   }
+  // A switch inside a piece is found to within a block (a 64th of a piece).
+  for (size_t at : {size_t{100000}, size_t{90000}}) {
+    const std::string data = Compose({{T, at}, {B, 100000}, {T, 80000}});
+    const auto plan = PlanSegments(Bytes(data), data.size(), piece, minRun);
+    ASSERT_EQ(plan.size(), 3u);
+    EXPECT_NEAR(double(plan[1].offset), double(at), double(piece / 64)) << at;
+    EXPECT_NEAR(double(plan[2].offset), double(at + 100000), double(piece / 64)) << at;
+  }
   EXPECT_TRUE(PlanSegments(nullptr, 0).empty());
   // Random bytes are binary but no machine code.
   const std::string noise = test::RandomBytes(100000, 5);

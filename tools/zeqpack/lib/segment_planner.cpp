@@ -82,6 +82,33 @@ std::vector<PlannedRun> PlanSegments(const uint8_t* data, size_t size, size_t pi
       }
     }
   }
+  // A switch rarely falls on a piece boundary: move each one to where the
+  // blocks of the pieces on both sides agree best with the two classes.
+  const size_t block = std::max<size_t>(piece / 64, 1);
+  for (size_t k = 1; k < runs.size(); ++k) {
+    const size_t from = runs[k].offset - std::min(piece, runs[k - 1].size - 1);
+    const size_t to = runs[k].offset + std::min(piece, runs[k].size - 1);
+    const size_t boundary = runs[k].offset;
+    const bool leftIsText = runs[k - 1].cls == SegmentClass::Text;
+    // Agreement of a split at s, up to a constant: +1 for each block before s
+    // of the left class, -1 for each of the right class. Ties go to the split
+    // nearest the piece boundary.
+    auto distance = [boundary](size_t s) { return s > boundary ? s - boundary : boundary - s; };
+    long score = 0, best = 0;
+    size_t split = from;
+    for (size_t at = from; at < to; at += block) {
+      const size_t n = std::min(block, to - at);
+      score += (PrintableShare(data + at, n) >= kTextShare) == leftIsText ? 1 : -1;
+      if (score > best || (score == best && distance(at + n) < distance(split))) {
+        best = score;
+        split = at + n;
+      }
+    }
+    const size_t end = runs[k].offset + runs[k].size;
+    runs[k - 1].size = split - runs[k - 1].offset;
+    runs[k].offset = split;
+    runs[k].size = end - split;
+  }
   for (PlannedRun& r : runs) {
     r.x86 =
         r.cls == SegmentClass::Binary && X86BranchDensity(data + r.offset, r.size) >= kX86Density;
