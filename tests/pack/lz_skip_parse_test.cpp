@@ -89,17 +89,22 @@ std::vector<Input> Inputs() {
   return inputs;
 }
 
+// With takeNice a nice copy also ends its window early: the next window
+// starts there, over nodes an earlier window priced.
 TEST(LzSkipParse, EverySkipLengthRoundTrips) {
   const std::vector<Input> inputs = Inputs();
-  for (uint32_t skip : {3u, 8u, 32u}) {
-    for (uint32_t nice : {16u, 257u}) {
-      LzEncoder::Params p = LzEncoder::ParamsForLevel(4);
-      p.rowBits = 14;
-      p.niceLength = nice;
-      p.skipLength = skip;
-      for (const Input& in : inputs) {
-        EXPECT_TRUE(RoundTrip(p, in.bytes) == in.bytes)
-            << in.name << ", skip " << skip << ", nice " << nice;
+  for (bool take : {false, true}) {
+    for (uint32_t skip : {0u, 3u, 8u, 32u}) {
+      for (uint32_t nice : {16u, 257u}) {
+        LzEncoder::Params p = LzEncoder::ParamsForLevel(4);
+        p.rowBits = 14;
+        p.niceLength = nice;
+        p.skipLength = skip;
+        p.takeNice = take;
+        for (const Input& in : inputs) {
+          EXPECT_TRUE(RoundTrip(p, in.bytes) == in.bytes)
+              << in.name << ", skip " << skip << ", nice " << nice << ", take " << take;
+        }
       }
     }
   }

@@ -198,7 +198,11 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
   while (pos < stop) {
     uint32_t n = std::min(kOptimalWindow, stop - pos);
     uint32_t last = std::min<uint32_t>(n + LzMatchFinder::kMaxMatch, end - pos);
-    std::fill(price_.begin(), price_.begin() + last + 1, kInfinity);
+    // Prices are cleared a step ahead of the parse: a window that a nice
+    // copy ends early needs only its start cleared.
+    constexpr uint32_t kClearStep = 1024;
+    uint32_t cleared = std::min(last + 1, kClearStep + LzMatchFinder::kMaxMatch + 1);
+    std::fill(price_.begin(), price_.begin() + cleared, kInfinity);
     price_[0] = 0;
     nodes_[0].state = state_;
     uint32_t target = n;  // the node the parse of this window ends at
@@ -218,6 +222,11 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
     uint32_t skipFrom = 0;
     uint32_t resume = 0;
     for (uint32_t i = 0; i < target; ++i) {
+      if (i + LzMatchFinder::kMaxMatch + 1 > cleared && cleared < last + 1) {
+        uint32_t to = std::min(last + 1, cleared + kClearStep);
+        std::fill(prices + cleared, prices + to, kInfinity);
+        cleared = to;
+      }
       // Skipped positions leave some nodes unreached.
       if ((i >= skipFrom && i < resume) || prices[i] == kInfinity) continue;
       Node& node = nodes_[i];
@@ -237,19 +246,12 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
       // already offers for less.
       bool afterCopy = i > 0 && node.token.kind != LzTokenKind::Literal &&
                        node.state.repeatLength < LzMatchFinder::kMaxMatch;
+      uint32_t recentLen[4] = {};
       for (uint32_t k = afterCopy ? 1 : 0; k < 4; ++k) {
         uint32_t d = node.state.recent[k];
         if (d == 0 || d > p || d > LzMatchFinder::kMaxDistance) continue;
-        uint32_t len = finder_.MatchLength(p, d, maxLength);
-        longest = std::max(longest, len);
-        const uint32_t* lp = prices_.recentLength[k] - 2;
-        for (uint32_t l = 2; l <= len; ++l) {
-          if (k == 0 && l == node.state.repeatLength) {
-            relax(i + l, base + prices_.RepeatLast(), i, LzToken::RepeatLast());
-          } else {
-            relax(i + l, base + lp[l], i, LzToken::Recent(k, l));
-          }
-        }
+        recentLen[k] = finder_.MatchLength(p, d, maxLength);
+        longest = std::max(longest, recentLen[k]);
       }
       uint32_t count = 0;
       if (i >= searchFrom) {
@@ -269,6 +271,36 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
           if (len > best && len >= MinMatchLength(d)) {
             best = len;
             m[count++] = {len, d};
+          }
+        }
+      }
+      if (count > 0) longest = std::max(longest, m[count - 1].length);
+      // A long copy is taken as it is: the window ends where it ends. With
+      // takeNice no shorter length of any copy here is weighed either.
+      bool take = longest >= finder_.niceLength && (params_.takeNice || i + longest > target);
+      if (take && params_.takeNice) {
+        for (uint32_t k = 0; k < 4; ++k) {
+          if (recentLen[k] != longest) continue;
+          if (k == 0 && longest == node.state.repeatLength) {
+            relax(i + longest, base + prices_.RepeatLast(), i, LzToken::RepeatLast());
+          } else {
+            relax(i + longest, base + prices_.Recent(k, longest), i, LzToken::Recent(k, longest));
+          }
+        }
+        if (count > 0 && m[count - 1].length == longest) {
+          uint32_t d = m[count - 1].distance;
+          relax(i + longest, base + prices_.Match(longest, d), i, LzToken::Match(longest, d));
+        }
+        target = i + longest;
+        break;
+      }
+      for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t* lp = prices_.recentLength[k] - 2;
+        for (uint32_t l = 2; l <= recentLen[k]; ++l) {
+          if (k == 0 && l == node.state.repeatLength) {
+            relax(i + l, base + prices_.RepeatLast(), i, LzToken::RepeatLast());
+          } else {
+            relax(i + l, base + lp[l], i, LzToken::Recent(k, l));
           }
         }
       }
@@ -302,9 +334,7 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
           }
         }
       }
-      if (count > 0) longest = std::max(longest, m[count - 1].length);
-      // A long match is taken as it is: end the window where it ends.
-      if (longest >= finder_.niceLength && i + longest > target) {
+      if (take) {
         target = i + longest;
         break;
       }

@@ -32,6 +32,9 @@ class LzEncoder {
     // covers are not parsed, except the next kSkipLookahead ones and the one
     // before its end; 0 parses every position.
     uint32_t skipLength = 0;
+    // Optimal parse: a copy of niceLength ends the window at once, and the
+    // shorter lengths of the copies at its start are not weighed.
+    bool takeNice = false;
   };
   static constexpr uint32_t kSkipLookahead = 2;
   static Params ParamsForLevel(int level);
