@@ -206,7 +206,7 @@ void MixedStreamWriter::AppendRecordBlock(const std::vector<std::vector<uint8_t>
 }
 
 size_t MixedStreamWriter::BuildFilterChunk(const FilterSpec& filter, const uint8_t* data,
-                                           size_t size, uint64_t position,
+                                           size_t size, uint64_t position, bool programPast16M,
                                            std::vector<uint8_t>& transformed,
                                            std::vector<FilterRecordBody>& records) {
   const uint32_t regionLimit = RegionLimit(filter.kind);
@@ -224,7 +224,8 @@ size_t MixedStreamWriter::BuildFilterChunk(const FilterSpec& filter, const uint8
     // program of ours counts positions modulo 16 MB instead.
     const bool modulo = x86 && where >= kX86ModuloSpan;
     const uint32_t base = x86 ? X86ModuloBase(where) : static_cast<uint32_t>(where);
-    if (!Transform(filter, plain, piece, base, region) || region.size() != piece) {
+    if ((modulo && !programPast16M) || !Transform(filter, plain, piece, base, region) ||
+        region.size() != piece) {
       transformed.insert(transformed.end(), plain, plain + piece);
       continue;
     }
@@ -278,7 +279,7 @@ bool MixedStreamWriter::AppendFilteredPpmBlock(const Segment& s, const PpmOption
   // Each chunk's records come right before its first byte, as in LZ blocks.
   for (size_t done = 0; ok && done < s.size;) {
     const size_t chunk = BuildFilterChunk(s.filter, s.data + done, s.size - done, position + done,
-                                          transformed, records);
+                                          true, transformed, records);
     for (const FilterRecordBody& r : records) {
       ok = ok && ppm_->EncodeFilterRecord(r.first, r.bytes.data(), r.bytes.size());
     }
@@ -337,7 +338,8 @@ bool MixedStreamWriter::EncodeWithFilter(const FilterSpec& filter, const uint8_t
   do {
     // Records for every region of the chunk, placed before its first byte:
     // the regions lie within one window pass ahead of the write position.
-    done += BuildFilterChunk(filter, data + done, size - done, done, transformed, records);
+    done += BuildFilterChunk(filter, data + done, size - done, done, level >= LzEncoder::kMaxLevel,
+                             transformed, records);
     framed.clear();
     for (const FilterRecordBody& r : records) framed.push_back(FrameFilterRecord(r));
     if (!framed.empty()) AppendRecordBlock(framed, out);
