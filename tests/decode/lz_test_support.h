@@ -8,6 +8,7 @@
 
 #include "decode/lz_decoder.h"
 #include "support/memory_streams.h"
+#include "support/pseudo_random.h"
 #include "zeqpack/lib/lz_tokens.h"
 
 namespace zeq::test {
@@ -89,17 +90,5 @@ class TokenModel {
   uint32_t repeatLength_ = 0;
   uint32_t repeatDistance_ = 0;
 };
-
-inline std::vector<uint8_t> PseudoRandomBytes(size_t n, uint32_t seed, uint32_t alphabet = 256) {
-  std::vector<uint8_t> v(n);
-  uint32_t x = seed * 2654435761u + 1;
-  for (auto& b : v) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = static_cast<uint8_t>(x % alphabet);
-  }
-  return v;
-}
 
 }  // namespace zeq::test

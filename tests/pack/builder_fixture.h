@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -60,6 +61,37 @@ class BuilderTest : public ::testing::Test {
     for (const auto& item : items) EXPECT_TRUE(b.Add(item)) << b.LastError();
     EXPECT_TRUE(b.Finish());
     return out;
+  }
+  // Builds root_/src into `archive` (a name under root_), extracts it into
+  // root_/`into`, compares every file with its source and tests the archive;
+  // returns the coding of each file, by archive name.
+  std::map<std::string, std::string> RoundTripTree(const BuildOptions& options,
+                                                   const std::string& archive,
+                                                   const std::string& into) {
+    std::vector<TreeItem> items;
+    ScanReport report;
+    EXPECT_TRUE(ScanTree({(root_ / "src" / ".").string()}, items, report));
+    const std::string path = (root_ / archive).string();
+    std::map<std::string, std::string> codings;
+    {
+      ArchiveBuilder b(options);
+      EXPECT_TRUE(b.Begin(path));
+      for (const auto& item : items) {
+        EXPECT_TRUE(b.Add(item)) << b.LastError();
+        if (!item.isFolder) codings[item.archiveName] = b.LastCoding();
+      }
+      EXPECT_TRUE(b.Finish());
+    }
+    const fs::path out = root_ / into;
+    EXPECT_EQ(Extract(path, out), 0) << testing::PrintToString(ui.ErrorLines());
+    for (auto it = fs::recursive_directory_iterator(root_ / "src");
+         it != fs::recursive_directory_iterator(); ++it) {
+      if (it->is_directory()) continue;
+      const fs::path rel = fs::relative(it->path(), root_ / "src");
+      EXPECT_TRUE(Read(it->path()) == Read(out / rel)) << rel << " differs";
+    }
+    EXPECT_EQ(Extract(path, out, 'T'), 0);
+    return codings;
   }
   // Runs one command ('X' or 'T') over the archive inside `into`; the exit
   // code is returned, also when the process would have ended.

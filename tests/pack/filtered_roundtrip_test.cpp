@@ -112,33 +112,10 @@ class FilteredArchiveTest : public BuilderTest {
   }
   // Builds, extracts and compares; the codings used, by archive name.
   std::map<std::string, std::string> RoundTrip(const BuildOptions& options) {
-    std::vector<TreeItem> items;
-    ScanReport report;
-    EXPECT_TRUE(ScanTree({(root_ / "src" / ".").string()}, items, report));
-    std::string archive = (root_ / "out.zeq").string();
-    std::map<std::string, std::string> codings;
-    {
-      ArchiveBuilder b(options);
-      EXPECT_TRUE(b.Begin(archive));
-      for (const auto& item : items) {
-        EXPECT_TRUE(b.Add(item)) << b.LastError();
-        if (!item.isFolder) codings[item.archiveName] = b.LastCoding();
-      }
-      EXPECT_TRUE(b.Finish());
-    }
     // Appended rather than "x" + ...: GCC 12 warns falsely about the latter.
     std::string name = "x";
     name += std::to_string(++runs_);
-    fs::path out = root_ / name;
-    EXPECT_EQ(Extract(archive, out), 0);
-    for (auto it = fs::recursive_directory_iterator(root_ / "src");
-         it != fs::recursive_directory_iterator(); ++it) {
-      if (it->is_directory()) continue;
-      fs::path rel = fs::relative(it->path(), root_ / "src");
-      EXPECT_TRUE(Read(it->path()) == Read(out / rel)) << rel << " differs";
-    }
-    EXPECT_EQ(Extract(archive, out, 'T'), 0);
-    return codings;
+    return RoundTripTree(options, "out.zeq", name);
   }
   int runs_ = 0;
 };

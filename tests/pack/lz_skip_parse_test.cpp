@@ -9,22 +9,11 @@
 
 #include "decode/lz_decoder.h"
 #include "support/memory_streams.h"
+#include "support/pseudo_random.h"
 #include "zeqpack/lib/lz_encoder.h"
 
 namespace zeq::test {
 namespace {
-
-std::vector<uint8_t> Noise(size_t n, uint32_t seed, uint32_t alphabet = 256) {
-  std::vector<uint8_t> v(n);
-  uint32_t x = seed * 2654435761u + 1;
-  for (uint8_t& b : v) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = static_cast<uint8_t>(x % alphabet);
-  }
-  return v;
-}
 
 // Copies of `length` bytes from `back` bytes before, every `every` bytes.
 void AddCopies(std::vector<uint8_t>& v, size_t from, size_t back, size_t length, size_t every) {
@@ -55,7 +44,7 @@ std::vector<Input> Inputs() {
   std::vector<Input> inputs;
   {
     // Long copies overlapped by longer ones that start a few bytes later.
-    std::vector<uint8_t> v = Noise(120000, 1, 16);
+    std::vector<uint8_t> v = PseudoRandomBytes(120000, 1, 16);
     AddCopies(v, 3000, 1500, 90, 131);
     AddCopies(v, 3003, 2900, 220, 257);
     inputs.push_back({"overlapping copies", std::move(v)});
@@ -63,7 +52,7 @@ std::vector<Input> Inputs() {
   {
     // Copies from beyond 0x2000 and 0x40000 bytes, whose Match form needs
     // four and five bytes.
-    std::vector<uint8_t> v = Noise(600000, 2);
+    std::vector<uint8_t> v = PseudoRandomBytes(600000, 2);
     AddCopies(v, 0x42000, 0x41000, 70, 3001);
     AddCopies(v, 0x43000, 0x2400, 45, 1777);
     inputs.push_back({"far copies", std::move(v)});
@@ -71,7 +60,7 @@ std::vector<Input> Inputs() {
   {
     // Far copies that start a few bytes before the ends of the parse
     // windows, so that a window ends on a node no copy reaches.
-    std::vector<uint8_t> v = Noise(0x50000, 5);
+    std::vector<uint8_t> v = PseudoRandomBytes(0x50000, 5);
     for (size_t end = 0x42000, k = 0; end < v.size(); end += 4096, ++k) {
       size_t at = end - 3 - k % 3;
       for (size_t j = 0; j < 100; ++j) v[at + j] = v[at + j - 0x41000];
@@ -80,7 +69,7 @@ std::vector<Input> Inputs() {
   }
   {
     // Runs across the ends of the parse windows.
-    std::vector<uint8_t> v = Noise(50000, 3, 4);
+    std::vector<uint8_t> v = PseudoRandomBytes(50000, 3, 4);
     for (size_t end = 4096; end + 300 < v.size(); end += 4096) {
       for (size_t k = end - 150; k < end + 150; ++k) v[k] = 0x55;
     }

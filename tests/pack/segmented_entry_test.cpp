@@ -207,35 +207,12 @@ class SegmentedArchiveTest : public BuilderTest {
  protected:
   // Builds at the best level, extracts and tests; the codings by name.
   std::map<std::string, std::string> RoundTrip(bool solid) {
-    std::vector<TreeItem> items;
-    ScanReport report;
-    EXPECT_TRUE(ScanTree({(root_ / "src" / ".").string()}, items, report));
     BuildOptions options;
     options.level = 5;
     options.solid = solid;
     options.coding.planPiece = 16 * 1024;
     options.coding.planMinRun = 48 * 1024;
-    std::string archive = (root_ / (solid ? "solid.zeq" : "plain.zeq")).string();
-    std::map<std::string, std::string> codings;
-    {
-      ArchiveBuilder b(options);
-      EXPECT_TRUE(b.Begin(archive));
-      for (const auto& item : items) {
-        EXPECT_TRUE(b.Add(item)) << b.LastError();
-        if (!item.isFolder) codings[item.archiveName] = b.LastCoding();
-      }
-      EXPECT_TRUE(b.Finish());
-    }
-    const fs::path out = root_ / (solid ? "xs" : "xp");
-    EXPECT_EQ(Extract(archive, out), 0) << testing::PrintToString(ui.ErrorLines());
-    for (auto it = fs::recursive_directory_iterator(root_ / "src");
-         it != fs::recursive_directory_iterator(); ++it) {
-      if (it->is_directory()) continue;
-      const fs::path rel = fs::relative(it->path(), root_ / "src");
-      EXPECT_TRUE(Read(it->path()) == Read(out / rel)) << rel << " differs";
-    }
-    EXPECT_EQ(Extract(archive, root_ / (solid ? "ts" : "tp"), 'T'), 0);
-    return codings;
+    return RoundTripTree(options, solid ? "solid.zeq" : "plain.zeq", solid ? "xs" : "xp");
   }
 };
 

@@ -175,23 +175,32 @@ bool MixedStreamWriter::AppendLzBlocks(const uint8_t* data, size_t size, int lev
   return true;
 }
 
-bool MixedStreamWriter::AppendPpmBlock(const uint8_t* data, size_t size, const PpmOptions& options,
-                                       bool reset, bool last, std::vector<uint8_t>& out) {
+bool MixedStreamWriter::StartPpmBlock(bool reset, const PpmOptions& options) {
   if (!ppm_) {
     ppm_ = std::make_unique<PpmEncoder>(&ppmOut_);
     reset = true;
   }
   ppmOut_.clear();
   ppm_->SetOutput(&ppmOut_);
-  bool ok = ppm_->StartBlock(reset, options) && ppm_->EncodeLiterals(data, size) &&
-            (last ? ppm_->EncodeEndOfData() : ppm_->EncodeNewBlock());
+  return ppm_->StartBlock(reset, options);
+}
+
+bool MixedStreamWriter::FinishPpmBlock(bool ok, bool last, std::vector<uint8_t>& out) {
+  ok = ok && (last ? ppm_->EncodeEndOfData() : ppm_->EncodeNewBlock());
   if (!ok) {
+    // The model is in an unknown state: the next PPM block starts anew.
     ppm_.reset();
     return false;
   }
   out.insert(out.end(), ppmOut_.begin(), ppmOut_.end());
   ppmEntered_ = true;
   return true;
+}
+
+bool MixedStreamWriter::AppendPpmBlock(const uint8_t* data, size_t size, const PpmOptions& options,
+                                       bool reset, bool last, std::vector<uint8_t>& out) {
+  bool ok = StartPpmBlock(reset, options) && ppm_->EncodeLiterals(data, size);
+  return FinishPpmBlock(ok, last, out);
 }
 
 void MixedStreamWriter::AppendRecordBlock(const std::vector<std::vector<uint8_t>>& records,
@@ -267,13 +276,7 @@ bool MixedStreamWriter::AppendFilteredPpmBlock(const Segment& s, const PpmOption
                                                bool reset, bool last, uint64_t position,
                                                std::vector<uint8_t>& out) {
   if (s.filter.kind != KindX86Call && s.filter.kind != KindX86CallJump) return false;
-  if (!ppm_) {
-    ppm_ = std::make_unique<PpmEncoder>(&ppmOut_);
-    reset = true;
-  }
-  ppmOut_.clear();
-  ppm_->SetOutput(&ppmOut_);
-  bool ok = ppm_->StartBlock(reset, options);
+  bool ok = StartPpmBlock(reset, options);
   std::vector<uint8_t> transformed;
   std::vector<FilterRecordBody> records;
   // Each chunk's records come right before its first byte, as in LZ blocks.
@@ -286,14 +289,7 @@ bool MixedStreamWriter::AppendFilteredPpmBlock(const Segment& s, const PpmOption
     ok = ok && ppm_->EncodeLiterals(transformed.data(), transformed.size());
     done += chunk;
   }
-  ok = ok && (last ? ppm_->EncodeEndOfData() : ppm_->EncodeNewBlock());
-  if (!ok) {
-    ppm_.reset();
-    return false;
-  }
-  out.insert(out.end(), ppmOut_.begin(), ppmOut_.end());
-  ppmEntered_ = true;
-  return true;
+  return FinishPpmBlock(ok, last, out);
 }
 
 bool MixedStreamWriter::EncodeSegments(const Segment* segments, size_t count, int level,

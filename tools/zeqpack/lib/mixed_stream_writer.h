@@ -91,6 +91,10 @@ class MixedStreamWriter {
   // by the end of the entry (a following solid entry reads a header).
   bool AppendLzBlocks(const uint8_t* data, size_t size, int level, bool last,
                       std::vector<uint8_t>& out);
+  // A PPM block's start (a fresh encoder when there is none) and end: the
+  // end code, or a failed model dropped, and the block's bytes appended.
+  bool StartPpmBlock(bool reset, const PpmOptions& options);
+  bool FinishPpmBlock(bool ok, bool last, std::vector<uint8_t>& out);
   bool AppendPpmBlock(const uint8_t* data, size_t size, const PpmOptions& options, bool reset,
                       bool last, std::vector<uint8_t>& out);
   // A small LZ block holding framed filter records, ended by the new-block code.
