@@ -15,10 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::BuilderTest;
-
-const uint8_t* Bytes(const std::string& s) {
-  return reinterpret_cast<const uint8_t*>(s.data());
-}
+using test::Bytes;
 
 // A real x86-64 executable when the system has one.
 std::string SystemExecutable() {

@@ -10,6 +10,11 @@
 
 namespace zeq::test {
 
+// The bytes of a string, as the encoders take them.
+inline const uint8_t* Bytes(const std::string& s) {
+  return reinterpret_cast<const uint8_t*>(s.data());
+}
+
 // Words from a small made-up vocabulary: compresses like prose.
 inline std::string TextLike(size_t size, uint32_t seed) {
   std::mt19937 rng(seed);

@@ -22,10 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::BuilderTest;
-
-const uint8_t* Bytes(const std::string& s) {
-  return reinterpret_cast<const uint8_t*>(s.data());
-}
+using test::Bytes;
 
 // Machine-code-like bytes: opcode-ish filler and, every few bytes, a call or
 // jump to one of a few functions. Relative operands differ at every call
