@@ -4,6 +4,7 @@
 # (CPU seconds) of the same data, one run each.
 # Usage: x86_lz.sh [build-dir] [megabytes]
 set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 mb=${2:-24}
@@ -35,17 +36,11 @@ for d in ("/usr/bin", "/usr/lib/x86_64-linux-gnu"):
 PY
 size=$(stat -c %s "$work/corpus")
 
-cpu_seconds() {
-  local TIMEFORMAT='%3U %3S' t
-  t=$({ time "$@" > /dev/null 2>&1; } 2>&1)
-  echo "$t" | awk '{ print $1 + $2 }'
-}
-
 level=3
 "$tool" lz $level "$work/corpus" "$work/plain"
 "$tool" x86 $level "$work/corpus" "$work/x86"
-plain_s=$(cpu_seconds "$tool" d "$work/plain" "$work/plain.out")
-x86_s=$(cpu_seconds "$tool" d "$work/x86" "$work/x86.out")
+plain_s=$(cpu_seconds /dev/null "$tool" d "$work/plain" "$work/plain.out")
+x86_s=$(cpu_seconds /dev/null "$tool" d "$work/x86" "$work/x86.out")
 cmp -s "$work/plain.out" "$work/corpus" || { echo "plain: round trip differs"; exit 1; }
 cmp -s "$work/x86.out" "$work/corpus" || { echo "x86: round trip differs"; exit 1; }
 plain_b=$(stat -c %s "$work/plain")

@@ -4,6 +4,7 @@
 # and headers, whole process, CPU seconds, one run each.
 # Usage: lz_path.sh [build-dir] [megabytes]
 set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 mb=${2:-24}
@@ -12,18 +13,8 @@ tool=$build/bench/filter/mixed_tool
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-{
-  find /usr/share/doc -type f ! -name '*.gz' ! -name '*.bz2' ! -name '*.xz' -size -2M 2>/dev/null
-  find /usr/include -type f -size -2M 2>/dev/null
-} | LC_ALL=C sort | xargs -d '\n' cat 2>/dev/null | head -c $((mb * 1000000)) > "$work/corpus" || true
+text_corpus $((mb * 1000000)) "$work/corpus"
 size=$(stat -c %s "$work/corpus")
-
-cpu_seconds() {
-  local out=$1 TIMEFORMAT='%3U %3S' t
-  shift
-  t=$({ time "$@" > "$out" 2> /dev/null; } 2>&1)
-  echo "$t" | awk '{ print $1 + $2 }'
-}
 
 "$tool" ppm 6 16 "$work/corpus" "$work/o6"
 bzip2 -9 -c "$work/corpus" > "$work/corpus.bz2"

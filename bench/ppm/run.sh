@@ -3,6 +3,7 @@
 # and headers: decoding speed at order 6 with 16 MB, and the compressed size
 # at the encoder's default settings against bzip2 -9. One run, same data.
 set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 tool=$build/bench/ppm/ppm_tool
@@ -10,20 +11,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # About 48 MB of text: plain documentation files and headers, in a fixed order.
-{
-  find /usr/share/doc -type f ! -name '*.gz' ! -name '*.bz2' ! -name '*.xz' -size -2M 2>/dev/null
-  find /usr/include -type f -size -2M 2>/dev/null
-} | LC_ALL=C sort | xargs -d '\n' cat 2>/dev/null | head -c 48000000 > "$work/corpus" || true
+text_corpus 48000000 "$work/corpus"
 size=$(stat -c %s "$work/corpus")
-
-# CPU seconds (user + sys) of a command whose standard output goes to $1:
-# on a busy shared machine wall time says more about the neighbours.
-cpu_seconds() {
-  local out=$1 TIMEFORMAT='%3U %3S' t
-  shift
-  t=$({ time "$@" > "$out" 2> /dev/null; } 2>&1)
-  echo "$t" | awk '{ print $1 + $2 }'
-}
 
 "$tool" c 6 16 "$work/corpus" "$work/o6.ppm"
 bzip2 -9 -c "$work/corpus" > "$work/corpus.bz2"
