@@ -12,9 +12,7 @@ make_filter_ppm_tree "$T/tree"
 for switches in "${FILTER_PPM_VARIANTS[@]}"; do
   name=${switches:-default}
   name=${name#-}
-  # shellcheck disable=SC2086 # the switches are words
-  "$ZEQPACK" a $switches -sfx "$ZEQSFX" "$T/setup-$name" "$T/tree/." > "$T/pack-$name.log" ||
-    fail "zeqpack a $switches failed"
+  pack_installer "$name" "$switches" "$T/tree" "$ZEQSFX" "$T/setup-$name"
   # Solid streams keep executables and text on LZ, which reaches across files.
   [ -n "$switches" ] || grep -Eq '^Adding bin.bash .* x86' "$T/pack-$name.log" ||
     fail "$name: bash not filtered"
@@ -27,12 +25,8 @@ for switches in "${FILTER_PPM_VARIANTS[@]}"; do
   "$ZEQPACK" l "$T/setup-$name" > "$T/list-$name.log" || fail "zeqpack l ($name) failed"
   grep -Eq ' m3\+? +bin.bash$' "$T/list-$name.log" || fail "$name: bash not listed as m3"
 
-  mkdir "$T/run-$name"
-  rc=0
-  (cd "$T/run-$name" && "$T/setup-$name" /s > "$T/run-$name.log" 2>&1) || rc=$?
-  expect_code 0 "$rc" "zeqsfx /s ($name)"
+  run_installer_silently "$name" "$T/setup-$name"
   same_tree "$T/tree" "$T/run-$name"
-  "$ZEQPACK" t "$T/setup-$name" > "$T/test-$name.log" || fail "zeqpack t ($name) failed"
-  grep -q '^All OK' "$T/test-$name.log" || fail "zeqpack t ($name) did not say All OK"
+  expect_archive_tests_ok "$name" "$T/setup-$name"
 done
 echo "PASS"

@@ -39,3 +39,35 @@ prepare_silent_wine() {
     display_run=(xvfb-run -a)
   fi
 }
+
+# Packs tree $3 with the switches $2 (words) and module $4 into installer $5;
+# the archiver's report goes to $T/pack-$1.log.
+pack_installer() {
+  local name=$1 switches=$2 tree=$3 module=$4 setup=$5
+  # shellcheck disable=SC2086 # the switches are words
+  "$ZEQPACK" a $switches -sfx "$module" "$setup" "$tree/." > "$T/pack-$name.log" ||
+    fail "zeqpack a $switches failed"
+}
+
+# Runs installer $2 with /s in a new folder $T/run-$1 (under Wine when it is
+# a .exe, after prepare_silent_wine) and expects exit code 0.
+run_installer_silently() {
+  local name=$1 setup=$2 rc=0
+  mkdir "$T/run-$name"
+  if [[ $setup == *.exe ]]; then
+    (cd "$T/run-$name" &&
+      "${display_run[@]}" bash -c 'source "$E2E_LIB"; run_wine "$0" /s' "$setup" \
+        > "$T/run-$name.log" 2>&1) || rc=$?
+    expect_code 0 "$rc" "zeqsfx.exe /s ($name)"
+  else
+    (cd "$T/run-$name" && "$setup" /s > "$T/run-$name.log" 2>&1) || rc=$?
+    expect_code 0 "$rc" "zeqsfx /s ($name)"
+  fi
+}
+
+# zeqpack t passes archive $2 and says so.
+expect_archive_tests_ok() {
+  local name=$1 archive=$2
+  "$ZEQPACK" t "$archive" > "$T/test-$name.log" || fail "zeqpack t ($name) failed"
+  grep -q '^All OK' "$T/test-$name.log" || fail "zeqpack t ($name) did not say All OK"
+}

@@ -10,9 +10,7 @@ make_lz_tree "$T/tree"
 
 for switches in "${LZ_VARIANTS[@]}"; do
   name=$(variant_name "$switches")
-  # shellcheck disable=SC2086 # the switches are words
-  "$ZEQPACK" a $switches -sfx "$ZEQSFX" "$T/setup-$name" "$T/tree/." > "$T/pack-$name.log" ||
-    fail "zeqpack a $switches failed"
+  pack_installer "$name" "$switches" "$T/tree" "$ZEQSFX" "$T/setup-$name"
   "$ZEQPACK" l "$T/setup-$name" > "$T/list-$name.log" || fail "zeqpack l ($name) failed"
   want_method=m3
   case "$switches" in *-m5*) want_method=m5 ;; esac
@@ -24,13 +22,9 @@ for switches in "${LZ_VARIANTS[@]}"; do
     *) ! grep -q '^Solid archive' "$T/list-$name.log" || fail "$name: listed as solid" ;;
   esac
 
-  mkdir "$T/run-$name"
-  rc=0
-  (cd "$T/run-$name" && "$T/setup-$name" /s > "$T/run-$name.log" 2>&1) || rc=$?
-  expect_code 0 "$rc" "zeqsfx /s ($name)"
+  run_installer_silently "$name" "$T/setup-$name"
   compare_trees "$T/tree" "$T/run-$name"
-  "$ZEQPACK" t "$T/setup-$name" > "$T/test-$name.log" || fail "zeqpack t ($name) failed"
-  grep -q '^All OK' "$T/test-$name.log" || fail "zeqpack t ($name) did not say All OK"
+  expect_archive_tests_ok "$name" "$T/setup-$name"
 done
 
 # The compressed stream shrinks the tree well below its size.
