@@ -174,6 +174,14 @@ TEST(LzFilterRecordsTest, ChainedFiltersRunOnEachOthersOutput) {
   EXPECT_EQ(h.Decode(s.Pack(), int64_t(expected.size())), expected);
 }
 
+// The stream decodes to exactly `expected`.
+void ExpectDecodesTo(Stream& s, const Bytes& expected) {
+  LzHarness h;
+  Bytes got = h.Decode(s.Pack(), int64_t(expected.size()));
+  ASSERT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected);
+}
+
 TEST(LzFilterRecordsTest, RegionAcrossTheWindowEndIsAssembledFromBothPieces) {
   Stream s;
   s.Fill(kWin - 400);
@@ -181,10 +189,7 @@ TEST(LzFilterRecordsTest, RegionAcrossTheWindowEndIsAssembledFromBothPieces) {
   s.Literals(PseudoRandomBytes(1200, 5));
   Bytes expected = s.Plain();
   XorRange(expected, kWin - 100, 500, 0x5A);
-  LzHarness h;
-  Bytes got = h.Decode(s.Pack(), int64_t(expected.size()));
-  ASSERT_EQ(got.size(), expected.size());
-  EXPECT_TRUE(got == expected);
+  ExpectDecodesTo(s, expected);
 }
 
 TEST(LzFilterRecordsTest, RegionInTheNextPassWaitsForItsBytes) {
@@ -200,10 +205,7 @@ TEST(LzFilterRecordsTest, RegionInTheNextPassWaitsForItsBytes) {
   s.Literals(PseudoRandomBytes(3000, 7));
   Bytes expected = s.Plain();
   XorRange(expected, recordAt + start, 300, 0x5A);
-  LzHarness h;
-  Bytes got = h.Decode(s.Pack(), int64_t(expected.size()));
-  ASSERT_EQ(got.size(), expected.size());
-  EXPECT_TRUE(got == expected);
+  ExpectDecodesTo(s, expected);
 }
 
 TEST(LzFilterRecordsTest, FilterOutputIsCountedAndWrittenBeyondTheLimit) {
