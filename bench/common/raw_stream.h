@@ -3,6 +3,11 @@
 // every tool that writes such streams.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -11,17 +16,41 @@
 
 namespace zeq::bench {
 
-inline bool ReadFile(const char* name, std::vector<uint8_t>& data) {
-  FILE* f = std::fopen(name, "rb");
-  if (f == nullptr) return false;
-  std::fseek(f, 0, SEEK_END);
-  long size = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  data.resize(size > 0 ? static_cast<size_t>(size) : 0);
-  bool ok = std::fread(data.data(), 1, data.size(), f) == data.size();
-  std::fclose(f);
-  return ok;
-}
+// The whole of an input file, mapped rather than read into a buffer: the
+// tools measure their codec, not the copying of its input.
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() {
+    if (size_ != 0) munmap(const_cast<uint8_t*>(data_), size_);
+  }
+
+  bool Open(const char* name) {
+    int fd = open(name, O_RDONLY);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0;
+    if (ok && st.st_size > 0) {
+      void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      ok = p != MAP_FAILED;
+      if (ok) {
+        data_ = static_cast<const uint8_t*>(p);
+        size_ = static_cast<size_t>(st.st_size);
+        madvise(p, size_, MADV_SEQUENTIAL);
+      }
+    }
+    close(fd);
+    return ok;
+  }
+  const uint8_t* data() const { return size_ != 0 ? data_ : reinterpret_cast<const uint8_t*>(""); }
+  size_t size() const { return size_; }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
 
 // The size header that starts a stream.
 inline std::vector<uint8_t> RawStreamHeader(uint64_t size) {

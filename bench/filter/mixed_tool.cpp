@@ -31,12 +31,13 @@ int main(int argc, char** argv) {
   if (!ppm && argc != 5) return Usage();
   const char* inName = argv[argc - 2];
   const char* outName = argv[argc - 1];
-  std::vector<uint8_t> in;
-  if (!zeq::bench::ReadFile(inName, in)) {
+  zeq::bench::InputFile in;
+  if (!in.Open(inName)) {
     std::perror(inName);
     return 2;
   }
   std::vector<uint8_t> packed = zeq::bench::RawStreamHeader(in.size());
+  packed.reserve(in.size() / 2);
   zeq::MixedStreamWriter writer;
   bool ok = true;
   if (ppm) {

@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
   }
   if (arg + 2 != argc) return Usage();
   if (!compress) return zeq::bench::DecodeRawStream(argv[arg], argv[arg + 1]);
-  std::vector<uint8_t> in;
-  if (!zeq::bench::ReadFile(argv[arg], in)) {
+  zeq::bench::InputFile in;
+  if (!in.Open(argv[arg])) {
     std::perror(argv[arg]);
     return 1;
   }
@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<uint8_t> packed = zeq::bench::RawStreamHeader(in.size());
+  packed.reserve(in.size() / 2);
   zeq::LzEncoder enc(params);
   enc.Encode(in.data(), in.size(), false, packed);
   std::fwrite(packed.data(), 1, packed.size(), out);

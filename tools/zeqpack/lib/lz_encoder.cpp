@@ -24,12 +24,12 @@ constexpr size_t kSegmentTokens = 8192;
 // Input handed to the match finder at a time.
 constexpr size_t kChunk = 1 << 20;
 // The prices follow the data within a chunk: every this many positions they
-// are taken again from the codes the last kPriceTokens tokens would get (when
-// there are kPriceMinTokens at least; the block written last gives them at the
-// start of a chunk).
-constexpr uint32_t kPriceRefresh = 32768;
-constexpr size_t kPriceTokens = 16384;
-constexpr size_t kPriceMinTokens = 4096;
+// are taken again from the codes that the tokens of the last two such spans
+// would get (when there are kPriceMinTokens at least; the block written last
+// gives them at the start of a chunk). Each token is counted once: the counts
+// of the span before are kept.
+constexpr uint32_t kPriceRefresh = 16384;
+constexpr uint32_t kPriceMinTokens = 4096;
 // Positions per optimal-parse window.
 constexpr uint32_t kOptimalWindow = 4096;
 constexpr uint32_t kInfinity = 0xFFFFFFFF;
@@ -367,11 +367,23 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
   }
 }
 
+void LzEncoder::CountNewTokens() {
+  size_t n = tokens_.size() - countedTokens_;
+  LzBlockWriter::CountSymbols(tokens_.data() + countedTokens_, n, spanCounts_.symbols);
+  spanCounts_.tokens += static_cast<uint32_t>(n);
+  countedTokens_ = tokens_.size();
+}
+
 void LzEncoder::RefreshPrices() {
-  if (tokens_.size() < kPriceMinTokens) return;
-  LzBlockWriter::Freqs f = {};
-  size_t n = std::min(tokens_.size(), kPriceTokens);
-  LzBlockWriter::CountSymbols(tokens_.data() + tokens_.size() - n, n, f);
+  CountNewTokens();
+  if (spanCounts_.tokens + lastSpanCounts_.tokens < kPriceMinTokens) return;
+  LzBlockWriter::Freqs f;
+  for (int t = 0; t < 4; ++t) {
+    for (int k = 0; k < 299; ++k)
+      f[t][k] = spanCounts_.symbols[t][k] + lastSpanCounts_.symbols[t][k];
+  }
+  lastSpanCounts_ = spanCounts_;
+  spanCounts_ = {};
   f[0][256]++;
   constexpr uint32_t kSizes[4] = {299, 60, 17, 28};
   constexpr uint32_t kOffsets[4] = {0, 299, 359, 376};
@@ -386,6 +398,7 @@ void LzEncoder::FlushTokens(bool final) {
   constexpr uint64_t kHeaderBits = 400;
   size_t keep = final ? tokens_.size() : tokens_.size() / kSegmentTokens * kSegmentTokens;
   if (keep == 0 && !final) return;
+  CountNewTokens();
   std::vector<LzToken> out;
   out.reserve(keep + keep / kSegmentTokens + 1);
   LzBlockWriter::Freqs block = {};
@@ -417,6 +430,7 @@ void LzEncoder::FlushTokens(bool final) {
     prices_.Update(writer_.CurrentLengths(), block[0]);
   }
   tokens_.erase(tokens_.begin(), tokens_.begin() + keep);
+  countedTokens_ -= keep;
 }
 
 void LzEncoder::Encode(const uint8_t* data, size_t size, bool solidContinue,
@@ -426,10 +440,12 @@ void LzEncoder::Encode(const uint8_t* data, size_t size, bool solidContinue,
     finder_.Reset();
     state_ = CopyState();
     prices_.SetDefaults();
+    spanCounts_ = lastSpanCounts_ = {};
   }
   started_ = true;
   writer_.BeginEntry(solid, out);
   tokens_.clear();
+  countedTokens_ = 0;
 
   size_t fed = 0;
   uint32_t pos = finder_.Size();

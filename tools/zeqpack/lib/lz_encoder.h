@@ -78,12 +78,23 @@ class LzEncoder {
   void FlushTokens(bool final);
   // Prices from the symbol counts of the latest tokens.
   void RefreshPrices();
+  // Adds the tokens not counted yet to the counts of the current span.
+  void CountNewTokens();
+
+  // Symbol counts of the tokens of one span between price refreshes.
+  struct SpanCounts {
+    LzBlockWriter::Freqs symbols = {};
+    uint32_t tokens = 0;
+  };
 
   Params params_;
   LzMatchFinder finder_;
   LzBlockWriter writer_;
   LzPrices prices_;
   std::vector<LzToken> tokens_;
+  size_t countedTokens_ = 0;  // tokens_ before this are in spanCounts_ or earlier
+  SpanCounts spanCounts_;
+  SpanCounts lastSpanCounts_;
   std::vector<Node> nodes_;
   std::vector<uint32_t> litSum_;  // literal prices summed from litBase_ on
   uint32_t litBase_ = 0;

@@ -28,10 +28,8 @@ uint32_t RowWays(uint32_t ways) {
 }  // namespace
 
 void LzMatchFinder::Rows::Allocate(size_t n) {
-  constexpr size_t kLine = 64 / sizeof(uint32_t);
-  storage.assign(n + kLine, 0);
-  uintptr_t at = reinterpret_cast<uintptr_t>(storage.data());
-  data = storage.data() + ((64 - at % 64) % 64) / sizeof(uint32_t);
+  memory = TableMemory(n * sizeof(uint32_t));
+  data = memory.As<uint32_t>();
   size = n;
 }
 
@@ -41,11 +39,12 @@ void LzMatchFinder::Rows::Clear() {
 
 LzMatchFinder::LzMatchFinder(uint32_t rowBits, uint32_t ways4, uint32_t ways8, uint32_t niceLength)
     : niceLength(niceLength), rowBits_(rowBits), ways4_(RowWays(ways4)), ways8_(RowWays(ways8)) {
-  buffer_.resize(kCapacity + kSlack);
+  bufferMemory_ = TableMemory(kCapacity + kSlack);
+  buffer_ = bufferMemory_.As<uint8_t>();
   rows4_.Allocate(size_t{ways4_} << rowBits_);
   rows8_.Allocate(size_t{ways8_} << rowBits_);
-  near2_.assign(65536, 0);
-  near3_.assign(65536, 0);
+  near2_.Allocate(65536);
+  near3_.Allocate(65536);
 }
 
 void LzMatchFinder::Reset() {
@@ -56,8 +55,8 @@ void LzMatchFinder::Reset() {
   if (base_ > kStampLimit) {
     rows4_.Clear();
     rows8_.Clear();
-    std::fill(near2_.begin(), near2_.end(), 0);
-    std::fill(near3_.begin(), near3_.end(), 0);
+    near2_.Clear();
+    near3_.Clear();
     base_ = 0;
   }
   size_ = inserted_ = 0;
@@ -67,8 +66,8 @@ void LzMatchFinder::Rebase(uint32_t by) {
   auto down = [by](uint32_t& v) { v = v > by ? v - by : 0; };
   std::for_each(rows4_.data, rows4_.data + rows4_.size, down);
   std::for_each(rows8_.data, rows8_.data + rows8_.size, down);
-  std::for_each(near2_.begin(), near2_.end(), down);
-  std::for_each(near3_.begin(), near3_.end(), down);
+  std::for_each(near2_.data, near2_.data + near2_.size, down);
+  std::for_each(near3_.data, near3_.data + near3_.size, down);
   base_ -= by;
 }
 
@@ -77,15 +76,15 @@ uint32_t LzMatchFinder::Append(const uint8_t* data, size_t size) {
   if (size_ + size > kCapacity) {
     // Slide by whole windows: distances stay as they were.
     shift = (size_ - kWindow) & ~(kWindow - 1);
-    std::memmove(buffer_.data(), buffer_.data() + shift, size_ - shift);
+    std::memmove(buffer_, buffer_ + shift, size_ - shift);
     size_ -= shift;
     inserted_ -= shift;
     base_ += shift;
     if (base_ > kStampLimit) Rebase(base_);
   }
-  std::memcpy(buffer_.data() + size_, data, size);
+  std::memcpy(buffer_ + size_, data, size);
   size_ += static_cast<uint32_t>(size);
-  std::memset(buffer_.data() + size_, 0, kSlack);
+  std::memset(buffer_ + size_, 0, kSlack);
   return shift;
 }
 
@@ -99,7 +98,7 @@ uint32_t LzMatchFinder::FindMatches(uint32_t pos, uint32_t maxLength, LzMatch* o
   const uint32_t* b = &rows8_[Hash8(pos) * ways8_];
   uint32_t cands[2 * kMaxWays];
   uint32_t n = 0;
-  const uint8_t* base = buffer_.data();
+  const uint8_t* base = buffer_;
   // Stamps of the positions in reach: before pos, within the distance limit
   // and still in the buffer.
   const uint32_t here = base_ + pos + 1;

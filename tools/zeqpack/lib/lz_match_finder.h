@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include "zeqpack/lib/table_memory.h"
 
 namespace zeq {
 
@@ -36,7 +36,7 @@ class LzMatchFinder {
   // moving every position down. Returns how far positions moved.
   uint32_t Append(const uint8_t* data, size_t size);
 
-  const uint8_t* Data() const { return buffer_.data(); }
+  const uint8_t* Data() const { return buffer_; }
   uint32_t Size() const { return size_; }
 
   // Inserts positions up to `end` (exclusive), continuing after the last
@@ -66,7 +66,7 @@ class LzMatchFinder {
 
   // Length of the match of `pos` against `pos - distance`, up to maxLength.
   uint32_t MatchLength(uint32_t pos, uint32_t distance, uint32_t maxLength) const {
-    const uint8_t* a = buffer_.data() + pos;
+    const uint8_t* a = buffer_ + pos;
     const uint8_t* b = a - distance;
     uint32_t n = 0;
     while (n + 8 <= maxLength) {
@@ -104,21 +104,20 @@ class LzMatchFinder {
   }
   uint32_t Hash4(uint32_t pos) const {
     uint32_t v;
-    __builtin_memcpy(&v, buffer_.data() + pos, 4);
+    __builtin_memcpy(&v, buffer_ + pos, 4);
     return (v * 2654435761u) >> (32 - rowBits_);
   }
   uint32_t Hash8(uint32_t pos) const {
     uint64_t v;
-    __builtin_memcpy(&v, buffer_.data() + pos, 8);
+    __builtin_memcpy(&v, buffer_ + pos, 8);
     return static_cast<uint32_t>((v * 0x9E3779B97F4A7C15ull) >> (64 - rowBits_));
   }
   // Puts `value` in front of a row, dropping its oldest entry (fixed sizes,
-  // so that the moves are inlined).
+  // so that the moves are inlined; one by one, as copying the row through a
+  // buffer would load from two overlapping stores).
   template <uint32_t kWays>
   static void ShiftBy(uint32_t* row, uint32_t value) {
-    uint32_t keep[kWays - 1];
-    __builtin_memcpy(keep, row, sizeof(keep));
-    __builtin_memcpy(row + 1, keep, sizeof(keep));
+    for (uint32_t k = kWays - 1; k > 0; --k) row[k] = row[k - 1];
     row[0] = value;
   }
   static void Shift(uint32_t* row, uint32_t ways, uint32_t value) {
@@ -137,7 +136,8 @@ class LzMatchFinder {
   uint32_t rowBits_;
   uint32_t ways4_;
   uint32_t ways8_;
-  std::vector<uint8_t> buffer_;
+  TableMemory bufferMemory_;
+  uint8_t* buffer_;
   uint32_t size_ = 0;
   uint32_t inserted_ = 0;
   // Tables hold stamps, base_ + position + 1 (0 is empty). Sliding the
@@ -146,14 +146,10 @@ class LzMatchFinder {
   uint32_t base_ = 0;
   // Rows are newest first and start on a cache line.
   struct Rows {
-    std::vector<uint32_t> storage;
+    TableMemory memory;
     uint32_t* data = nullptr;
     size_t size = 0;
 
-    Rows() = default;
-    Rows(Rows&&) = default;  // the storage keeps its address
-    Rows(const Rows&) = delete;
-    Rows& operator=(const Rows&) = delete;
     void Allocate(size_t n);
     void Clear();
     uint32_t& operator[](size_t i) { return data[i]; }
@@ -161,8 +157,8 @@ class LzMatchFinder {
   };
   Rows rows4_;
   Rows rows8_;
-  std::vector<uint32_t> near2_;  // last stamp of each byte pair
-  std::vector<uint32_t> near3_;  // last stamp of each hashed byte triple
+  Rows near2_;  // last stamp of each byte pair
+  Rows near3_;  // last stamp of each hashed byte triple
 
   // Takes `by` off every stamp (those that fall below become empty).
   void Rebase(uint32_t by);
