@@ -10,13 +10,13 @@ namespace zeq {
 namespace {
 
 constexpr LzEncoder::Params kLevels[6] = {
-    // rowBits, ways4, ways8, nice, lazySteps, optimal, holdLength, skipLength
-    {16, 4, 4, 32, 0, false, 0},         // unused
-    {16, 4, 8, 32, 0, false, 0},         // 1: greedy
-    {16, 8, 8, 64, 1, false, 0},         // 2: lazy
-    {17, 8, 16, 257, 2, false, 0},       // 3: default, two steps of lookahead
-    {17, 16, 16, 32, 0, true, 64, 0},    // 4: price-optimal parse
-    {17, 32, 16, 128, 0, true, 258, 0},  // 5
+    // rowBits, ways4, ways8, nice, lazySteps, optimal, holdLength, skipLength, takeNice
+    {16, 4, 4, 32, 0, false, 0},            // unused
+    {16, 4, 8, 32, 0, false, 0},            // 1: greedy
+    {16, 8, 8, 64, 1, false, 0},            // 2: lazy
+    {18, 4, 8, 48, 0, true, 64, 12, true},  // 3: default: price-optimal, long copies taken whole
+    {17, 16, 16, 32, 0, true, 64, 0},       // 4: price-optimal parse of every position
+    {17, 32, 16, 128, 0, true, 258, 0},     // 5
 };
 
 // Tokens per block-splitting segment.
@@ -256,10 +256,10 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
       uint32_t count = 0;
       if (i >= searchFrom) {
         count = finder_.FindMatches(p, maxLength, m);
-        heldCount = count;
-        std::copy(m, m + count, held);
         if (count > 0 && m[count - 1].length >= params_.holdLength) {
           searchFrom = i + m[count - 1].length - params_.holdLength + 1;
+          heldCount = count;
+          std::copy(m, m + count, held);
         }
       } else {
         // Inside a long match the distances found at its start still hold
@@ -395,7 +395,7 @@ void LzEncoder::RefreshPrices() {
 void LzEncoder::FlushTokens(bool final) {
   // Greedy block splitting: a segment joins the running block unless coding
   // it with its own tables saves more than a new header costs.
-  constexpr uint64_t kHeaderBits = 400;
+  constexpr uint64_t kHeaderBits = 800;
   size_t keep = final ? tokens_.size() : tokens_.size() / kSegmentTokens * kSegmentTokens;
   if (keep == 0 && !final) return;
   CountNewTokens();
