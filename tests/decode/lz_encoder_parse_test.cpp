@@ -78,6 +78,17 @@ TEST(LzMatchFinder, NearTablesPointAtTheLastOccurrence) {
   EXPECT_EQ(finder.NearPair(3), 0u);    // "xa" not seen before
   finder.InsertUpTo(7);
   EXPECT_EQ(finder.NearPair(7), 3u);  // "ab" at 4
+
+  // A forgotten history leaves its entries behind: they must not point
+  // before the new start, nor at other bytes.
+  finder.Reset();
+  std::vector<uint8_t> next = {'c', 'a', 'b', 'x', 'y', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  finder.Append(next.data(), next.size());
+  finder.InsertUpTo(1);
+  EXPECT_EQ(finder.NearPair(1), 0u);    // "ab" was at 4 and 7 before
+  EXPECT_LE(finder.NearTriple(1), 1u);  // a guess, but inside the new history
+  finder.InsertUpTo(4);
+  EXPECT_EQ(finder.NearPair(4), 0u);  // "y\0" never seen here
 }
 
 TEST(LzEncoderParse, LongRepeatStaysInReachBehindACommonPrefix) {

@@ -119,7 +119,7 @@ LzEncoder::Choice LzEncoder::Best(uint32_t pos, uint32_t end) {
   }
   if (best.length < 3) {
     uint32_t d = finder_.NearPair(pos);
-    if (d != 0 && d <= 256) {
+    if (d != 0) {
       int32_t gain = span(2) - static_cast<int32_t>(prices_.Short(d));
       if (better(gain, 2)) best = {2, d, -2, gain};
     }
@@ -324,7 +324,7 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
       // Two- and three-byte copies at short distances, which the hashes of
       // four and more bytes do not see.
       uint32_t d2 = finder_.NearPair(p);
-      if (d2 != 0 && d2 <= 256) relax(i + 2, base + prices_.Short(d2), i, LzToken::Short(d2));
+      if (d2 != 0) relax(i + 2, base + prices_.Short(d2), i, LzToken::Short(d2));
       if (maxLength >= 3) {
         uint32_t d = finder_.NearTriple(p);
         if (d != 0 && d < kLongDistance1 && (count == 0 || m[0].distance > d)) {

@@ -43,8 +43,8 @@ LzMatchFinder::LzMatchFinder(uint32_t rowBits, uint32_t ways4, uint32_t ways8, u
   buffer_ = bufferMemory_.As<uint8_t>();
   rows4_.Allocate(size_t{ways4_} << rowBits_);
   rows8_.Allocate(size_t{ways8_} << rowBits_);
-  near2_.Allocate(65536);
-  near3_.Allocate(65536);
+  near2_.assign(size_t{1} << kNearBits, 0);
+  near3_.assign(size_t{1} << kNearBits, 0);
 }
 
 void LzMatchFinder::Reset() {
@@ -55,8 +55,6 @@ void LzMatchFinder::Reset() {
   if (base_ > kStampLimit) {
     rows4_.Clear();
     rows8_.Clear();
-    near2_.Clear();
-    near3_.Clear();
     base_ = 0;
   }
   size_ = inserted_ = 0;
@@ -66,8 +64,6 @@ void LzMatchFinder::Rebase(uint32_t by) {
   auto down = [by](uint32_t& v) { v = v > by ? v - by : 0; };
   std::for_each(rows4_.data, rows4_.data + rows4_.size, down);
   std::for_each(rows8_.data, rows8_.data + rows8_.size, down);
-  std::for_each(near2_.data, near2_.data + near2_.size, down);
-  std::for_each(near3_.data, near3_.data + near3_.size, down);
   base_ -= by;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
 #include "zeqpack/lib/table_memory.h"
 
 namespace zeq {
@@ -25,6 +27,8 @@ class LzMatchFinder {
   static constexpr uint32_t kMaxMatches = 64;
   // Most positions a row keeps.
   static constexpr uint32_t kMaxWays = 32;
+  // Farthest distance of a two-byte copy.
+  static constexpr uint32_t kNearPairReach = 256;
 
   // 2^rowBits rows per hash, each keeping and searching `ways4` positions
   // for the four-byte and `ways8` for the eight-byte hash (4, 8, 16 or 32).
@@ -46,18 +50,19 @@ class LzMatchFinder {
     for (; inserted_ < end; ++inserted_) Insert(inserted_);
   }
 
-  // Distance back to the last inserted position whose next two bytes equal
-  // those at `pos` (pos not inserted yet); 0 when none.
+  // Distance back, at most kNearPairReach, to the last inserted position
+  // whose next two bytes equal those at `pos` (pos not inserted yet); 0 when
+  // none is known.
   uint32_t NearPair(uint32_t pos) const {
-    uint32_t c = near2_[Pair(pos)];
-    return c != 0 ? base_ + pos + 1 - c : 0;
+    uint32_t d = NearDistance(pos, near2_[PairHash(pos)]);
+    if (d > kNearPairReach) return 0;
+    const uint8_t* at = buffer_ + pos;
+    const uint8_t* back = at - d;
+    return d != 0 && at[0] == back[0] && at[1] == back[1] ? d : 0;
   }
-  // The same for the last position whose next three bytes hash like those
-  // at `pos` (they may differ).
-  uint32_t NearTriple(uint32_t pos) const {
-    uint32_t c = near3_[Triple(pos)];
-    return c != 0 ? base_ + pos + 1 - c : 0;
-  }
+  // The same, at any distance, for the last position whose next three bytes
+  // hash like those at `pos` (they may differ).
+  uint32_t NearTriple(uint32_t pos) const { return NearDistance(pos, near3_[TripleHash(pos)]); }
 
   // Matches at `pos` of increasing length, each the nearest of its length
   // among the candidates; returns their number, at most kMaxMatches. The
@@ -88,8 +93,8 @@ class LzMatchFinder {
 
   void Insert(uint32_t pos) {
     const uint32_t stamp = base_ + pos + 1;
-    near2_[Pair(pos)] = stamp;
-    near3_[Triple(pos)] = stamp;
+    near2_[PairHash(pos)] = static_cast<uint16_t>(pos);
+    near3_[TripleHash(pos)] = static_cast<uint16_t>(pos);
     if (pos + kRowAhead < size_) {
       __builtin_prefetch(&rows4_[Hash4(pos + kRowAhead) * ways4_], 1);
       __builtin_prefetch(&rows8_[Hash8(pos + kRowAhead) * ways8_], 1);
@@ -97,10 +102,21 @@ class LzMatchFinder {
     Shift(&rows4_[Hash4(pos) * ways4_], ways4_, stamp);
     Shift(&rows8_[Hash8(pos) * ways8_], ways8_, stamp);
   }
+  // The near tables are small enough to stay in the first-level cache: they
+  // hold the low 16 bits of positions (sliding moves positions by whole
+  // windows, which keeps those bits), and their hashes collide. A distance
+  // read from them is only a guess, checked against the bytes; one that
+  // reaches before the start of the history is none.
+  static constexpr uint32_t kNearBits = 12;
+  uint32_t NearDistance(uint32_t pos, uint16_t low) const {
+    uint32_t d = (pos - low) & 0xFFFF;
+    return d <= pos ? d : 0;
+  }
   uint32_t Pair(uint32_t pos) const { return buffer_[pos] | uint32_t{buffer_[pos + 1]} << 8; }
-  uint32_t Triple(uint32_t pos) const {
+  uint32_t PairHash(uint32_t pos) const { return (Pair(pos) * 2654435761u) >> (32 - kNearBits); }
+  uint32_t TripleHash(uint32_t pos) const {
     uint32_t v = Pair(pos) | uint32_t{buffer_[pos + 2]} << 16;
-    return (v * 506832829u) >> 16;
+    return (v * 506832829u) >> (32 - kNearBits);
   }
   uint32_t Hash4(uint32_t pos) const {
     uint32_t v;
@@ -157,8 +173,8 @@ class LzMatchFinder {
   };
   Rows rows4_;
   Rows rows8_;
-  Rows near2_;  // last stamp of each byte pair
-  Rows near3_;  // last stamp of each hashed byte triple
+  std::vector<uint16_t> near2_;  // last position of each hashed byte pair
+  std::vector<uint16_t> near3_;  // and of each hashed byte triple
 
   // Takes `by` off every stamp (those that fall below become empty).
   void Rebase(uint32_t by);
