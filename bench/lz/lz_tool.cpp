@@ -1,8 +1,8 @@
 // Compresses or decompresses a file with the LZ codec as a raw stream (an
 // 8-byte little-endian size, then the packed data), for whole-process
 // comparisons with other compressors.
-//   zeq_lz c [-1..-5 | -p
-//   rowBits,ways4,ways8,nice,lazySteps,optimal,holdLength[,skipLength[,takeNice]]] input output
+//   zeq_lz c [-1..-5 | -p rowBits,ways4,ways8,nice,lazySteps,optimal,holdLength
+//             [,skipLength[,takeNice[,rowBits8]]]] input output
 //   zeq_lz d input output
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +15,10 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: zeq_lz c [-1..-5 | -p rowBits,ways4,ways8,nice,lazySteps,optimal,"
-               "holdLength[,skipLength[,takeNice]]] input output | zeq_lz d input output\n");
+  std::fprintf(
+      stderr,
+      "usage: zeq_lz c [-1..-5 | -p rowBits,ways4,ways8,nice,lazySteps,optimal,"
+      "holdLength[,skipLength[,takeNice[,rowBits8]]]] input output | zeq_lz d input output\n");
   return 2;
 }
 
@@ -30,12 +31,12 @@ int main(int argc, char** argv) {
   zeq::LzEncoder::Params params = zeq::LzEncoder::ParamsForLevel(zeq::LzEncoder::kDefaultLevel);
   if (compress && std::strcmp(argv[arg], "-p") == 0 && arg + 1 < argc) {
     // Parameters of their own, for tuning the levels.
-    unsigned v[9] = {};
-    if (std::sscanf(argv[arg + 1], "%u,%u,%u,%u,%u,%u,%u,%u,%u", &v[0], &v[1], &v[2], &v[3], &v[4],
-                    &v[5], &v[6], &v[7], &v[8]) < 7) {
+    unsigned v[10] = {};
+    if (std::sscanf(argv[arg + 1], "%u,%u,%u,%u,%u,%u,%u,%u,%u,%u", &v[0], &v[1], &v[2], &v[3],
+                    &v[4], &v[5], &v[6], &v[7], &v[8], &v[9]) < 7) {
       return Usage();
     }
-    params = {v[0], v[1], v[2], v[3], v[4], v[5] != 0, v[6], v[7], v[8] != 0};
+    params = {v[0], v[1], v[2], v[3], v[4], v[5] != 0, v[6], v[7], v[8] != 0, v[9]};
     arg += 2;
   } else if (compress && argv[arg][0] == '-') {
     params = zeq::LzEncoder::ParamsForLevel(std::atoi(argv[arg++] + 1));

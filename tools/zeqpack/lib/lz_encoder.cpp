@@ -10,13 +10,15 @@ namespace zeq {
 namespace {
 
 constexpr LzEncoder::Params kLevels[6] = {
-    // rowBits, ways4, ways8, nice, lazySteps, optimal, holdLength, skipLength, takeNice
-    {16, 4, 4, 32, 0, false, 0},            // unused
-    {16, 4, 8, 32, 0, false, 0},            // 1: greedy
-    {16, 8, 8, 64, 1, false, 0},            // 2: lazy
-    {18, 4, 8, 48, 0, true, 64, 12, true},  // 3: default: price-optimal, long copies taken whole
-    {17, 16, 16, 32, 0, true, 64, 0},       // 4: price-optimal parse of every position
-    {17, 32, 16, 128, 0, true, 258, 0},     // 5
+    // rowBits, ways4, ways8, nice, lazySteps, optimal, holdLength, skipLength, takeNice, rowBits8
+    {16, 4, 4, 32, 0, false, 0},  // unused
+    {16, 4, 8, 32, 0, false, 0},  // 1: greedy
+    {16, 8, 8, 64, 1, false, 0},  // 2: lazy
+    // 3, the default: price-optimal parse that takes long copies whole; fewer
+    // and wider eight-byte rows than four-byte ones
+    {18, 4, 16, 48, 0, true, 64, 11, true, 17},
+    {17, 16, 16, 32, 0, true, 64, 0},    // 4: price-optimal parse of every position
+    {17, 32, 16, 128, 0, true, 258, 0},  // 5
 };
 
 // Tokens per block-splitting segment.
@@ -71,7 +73,8 @@ void LzEncoder::CopyState::Apply(const LzToken& t) {
 LzEncoder::LzEncoder(int level) : LzEncoder(ParamsForLevel(level)) {}
 
 LzEncoder::LzEncoder(const Params& params)
-    : params_(params), finder_(params.rowBits, params.ways4, params.ways8, params.niceLength) {}
+    : params_(params),
+      finder_(params.rowBits, params.ways4, params.ways8, params.niceLength, params.rowBits8) {}
 
 void LzEncoder::Push(const LzToken& t) {
   tokens_.push_back(t);

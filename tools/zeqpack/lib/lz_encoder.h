@@ -35,6 +35,8 @@ class LzEncoder {
     // Optimal parse: a copy of niceLength ends the window at once, and the
     // shorter lengths of the copies at its start are not weighed.
     bool takeNice = false;
+    // Rows of the eight-byte hash as a power of two; 0: as many as rowBits.
+    uint32_t rowBits8 = 0;
   };
   static constexpr uint32_t kSkipLookahead = 2;
   static Params ParamsForLevel(int level);

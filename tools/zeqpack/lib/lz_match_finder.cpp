@@ -37,12 +37,17 @@ void LzMatchFinder::Rows::Clear() {
   std::fill(data, data + size, 0);
 }
 
-LzMatchFinder::LzMatchFinder(uint32_t rowBits, uint32_t ways4, uint32_t ways8, uint32_t niceLength)
-    : niceLength(niceLength), rowBits_(rowBits), ways4_(RowWays(ways4)), ways8_(RowWays(ways8)) {
+LzMatchFinder::LzMatchFinder(uint32_t rowBits, uint32_t ways4, uint32_t ways8, uint32_t niceLength,
+                             uint32_t rowBits8)
+    : niceLength(niceLength),
+      rowBits_(rowBits),
+      rowBits8_(rowBits8 != 0 ? rowBits8 : rowBits),
+      ways4_(RowWays(ways4)),
+      ways8_(RowWays(ways8)) {
   bufferMemory_ = TableMemory(kCapacity + kSlack);
   buffer_ = bufferMemory_.As<uint8_t>();
   rows4_.Allocate(size_t{ways4_} << rowBits_);
-  rows8_.Allocate(size_t{ways8_} << rowBits_);
+  rows8_.Allocate(size_t{ways8_} << rowBits8_);
   near2_.assign(size_t{1} << kNearBits, 0);
   near3_.assign(size_t{1} << kNearBits, 0);
 }

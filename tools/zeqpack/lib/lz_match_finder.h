@@ -30,9 +30,11 @@ class LzMatchFinder {
   // Farthest distance of a two-byte copy.
   static constexpr uint32_t kNearPairReach = 256;
 
-  // 2^rowBits rows per hash, each keeping and searching `ways4` positions
-  // for the four-byte and `ways8` for the eight-byte hash (4, 8, 16 or 32).
-  LzMatchFinder(uint32_t rowBits, uint32_t ways4, uint32_t ways8, uint32_t niceLength);
+  // 2^rowBits rows for the four-byte hash, each keeping and searching
+  // `ways4` positions, and 2^rowBits8 (0: as many) rows of `ways8` for the
+  // eight-byte hash (4, 8, 16 or 32 ways).
+  LzMatchFinder(uint32_t rowBits, uint32_t ways4, uint32_t ways8, uint32_t niceLength,
+                uint32_t rowBits8 = 0);
 
   // Forgets the history.
   void Reset();
@@ -126,7 +128,7 @@ class LzMatchFinder {
   uint32_t Hash8(uint32_t pos) const {
     uint64_t v;
     __builtin_memcpy(&v, buffer_ + pos, 8);
-    return static_cast<uint32_t>((v * 0x9E3779B97F4A7C15ull) >> (64 - rowBits_));
+    return static_cast<uint32_t>((v * 0x9E3779B97F4A7C15ull) >> (64 - rowBits8_));
   }
   // Puts `value` in front of a row, dropping its oldest entry (fixed sizes,
   // so that the moves are inlined; one by one, as copying the row through a
@@ -150,6 +152,7 @@ class LzMatchFinder {
   }
 
   uint32_t rowBits_;
+  uint32_t rowBits8_;
   uint32_t ways4_;
   uint32_t ways8_;
   TableMemory bufferMemory_;
