@@ -43,13 +43,30 @@ LzMatchFinder::LzMatchFinder(uint32_t rowBits, uint32_t ways4, uint32_t ways8, u
       rowBits_(rowBits),
       rowBits8_(rowBits8 != 0 ? rowBits8 : rowBits),
       ways4_(RowWays(ways4)),
-      ways8_(RowWays(ways8)) {
+      ways8_(RowWays(ways8)),
+      insertRange_(InsertRangeFor(ways4_, ways8_)) {
   bufferMemory_ = TableMemory(kCapacity + kSlack);
   buffer_ = bufferMemory_.As<uint8_t>();
   rows4_.Allocate(size_t{ways4_} << rowBits_);
   rows8_.Allocate(size_t{ways8_} << rowBits8_);
   near2_.assign(size_t{1} << kNearBits, 0);
   near3_.assign(size_t{1} << kNearBits, 0);
+}
+
+LzMatchFinder::InsertRangeFn LzMatchFinder::InsertRangeFor(uint32_t ways4, uint32_t ways8) {
+  // Row sizes 4, 8, 16 and 32 as indexes 0..3.
+  auto index = [](uint32_t ways) { return static_cast<uint32_t>(__builtin_ctz(ways)) - 2; };
+  static constexpr InsertRangeFn kTable[4][4] = {
+      {&LzMatchFinder::InsertRange<4, 4>, &LzMatchFinder::InsertRange<4, 8>,
+       &LzMatchFinder::InsertRange<4, 16>, &LzMatchFinder::InsertRange<4, 32>},
+      {&LzMatchFinder::InsertRange<8, 4>, &LzMatchFinder::InsertRange<8, 8>,
+       &LzMatchFinder::InsertRange<8, 16>, &LzMatchFinder::InsertRange<8, 32>},
+      {&LzMatchFinder::InsertRange<16, 4>, &LzMatchFinder::InsertRange<16, 8>,
+       &LzMatchFinder::InsertRange<16, 16>, &LzMatchFinder::InsertRange<16, 32>},
+      {&LzMatchFinder::InsertRange<32, 4>, &LzMatchFinder::InsertRange<32, 8>,
+       &LzMatchFinder::InsertRange<32, 16>, &LzMatchFinder::InsertRange<32, 32>},
+  };
+  return kTable[index(ways4)][index(ways8)];
 }
 
 void LzMatchFinder::Reset() {
@@ -95,8 +112,8 @@ uint32_t LzMatchFinder::FindMatches(uint32_t pos, uint32_t maxLength, LzMatch* o
   // eight-byte row beyond its farthest entry (nearer ones are in the
   // four-byte row as well, unless other strings of the same hash pushed
   // them out). Their bytes are prefetched together.
-  const uint32_t* a = &rows4_[Hash4(pos) * ways4_];
-  const uint32_t* b = &rows8_[Hash8(pos) * ways8_];
+  const uint32_t* a = &rows4_[Hash4(Load32(pos)) * ways4_];
+  const uint32_t* b = &rows8_[Hash8(Load64(pos)) * ways8_];
   uint32_t cands[2 * kMaxWays];
   uint32_t n = 0;
   const uint8_t* base = buffer_;

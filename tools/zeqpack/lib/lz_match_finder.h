@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "zeqpack/lib/table_memory.h"
 
@@ -49,14 +52,14 @@ class LzMatchFinder {
   // inserted one.
   void InsertUpTo(uint32_t end) {
     if (end + 4 > size_) end = size_ >= 4 ? size_ - 3 : 0;
-    for (; inserted_ < end; ++inserted_) Insert(inserted_);
+    if (inserted_ < end) (this->*insertRange_)(end);
   }
 
   // Distance back, at most kNearPairReach, to the last inserted position
   // whose next two bytes equal those at `pos` (pos not inserted yet); 0 when
   // none is known.
   uint32_t NearPair(uint32_t pos) const {
-    uint32_t d = NearDistance(pos, near2_[PairHash(pos)]);
+    uint32_t d = NearDistance(pos, near2_[PairHash(Load32(pos))]);
     if (d > kNearPairReach) return 0;
     const uint8_t* at = buffer_ + pos;
     const uint8_t* back = at - d;
@@ -64,7 +67,9 @@ class LzMatchFinder {
   }
   // The same, at any distance, for the last position whose next three bytes
   // hash like those at `pos` (they may differ).
-  uint32_t NearTriple(uint32_t pos) const { return NearDistance(pos, near3_[TripleHash(pos)]); }
+  uint32_t NearTriple(uint32_t pos) const {
+    return NearDistance(pos, near3_[TripleHash(Load32(pos))]);
+  }
 
   // Matches at `pos` of increasing length, each the nearest of its length
   // among the candidates; returns their number, at most kMaxMatches. The
@@ -93,17 +98,45 @@ class LzMatchFinder {
   // Rows are prefetched this many positions before their insertion.
   static constexpr uint32_t kRowAhead = 24;
 
-  void Insert(uint32_t pos) {
-    const uint32_t stamp = base_ + pos + 1;
-    near2_[PairHash(pos)] = static_cast<uint16_t>(pos);
-    near3_[TripleHash(pos)] = static_cast<uint16_t>(pos);
-    if (pos + kRowAhead < size_) {
-      __builtin_prefetch(&rows4_[Hash4(pos + kRowAhead) * ways4_], 1);
-      __builtin_prefetch(&rows8_[Hash8(pos + kRowAhead) * ways8_], 1);
+  // Inserts the positions from inserted_ up to `end`, for rows of fixed
+  // sizes (chosen once, so that the row moves are inlined).
+  template <uint32_t kWays4, uint32_t kWays8>
+  void InsertRange(uint32_t end) {
+    // Members in locals: the row stores could otherwise alias them.
+    const uint8_t* const buffer = buffer_;
+    uint32_t* const rows4 = rows4_.data;
+    uint32_t* const rows8 = rows8_.data;
+    uint16_t* const near2 = near2_.data();
+    uint16_t* const near3 = near3_.data();
+    const uint32_t shift4 = 32 - rowBits_;
+    const uint32_t shift8 = 64 - rowBits8_;
+    const uint32_t stampBase = base_ + 1;
+    const uint32_t aheadEnd = size_ > kRowAhead ? size_ - kRowAhead : 0;
+    auto load64 = [buffer](uint32_t pos) {
+      uint64_t v;
+      __builtin_memcpy(&v, buffer + pos, 8);
+      return v;
+    };
+    auto row4 = [&](uint32_t v) { return rows4 + ((v * kHash4) >> shift4) * kWays4; };
+    auto row8 = [&](uint64_t v8) { return rows8 + ((v8 * kHash8) >> shift8) * kWays8; };
+    for (uint32_t pos = inserted_; pos < end; ++pos) {
+      const uint64_t v8 = load64(pos);
+      const uint32_t v = static_cast<uint32_t>(v8);
+      near2[PairHash(v)] = static_cast<uint16_t>(pos);
+      near3[TripleHash(v)] = static_cast<uint16_t>(pos);
+      if (pos < aheadEnd) {
+        const uint64_t ahead = load64(pos + kRowAhead);
+        __builtin_prefetch(row4(static_cast<uint32_t>(ahead)), 1);
+        __builtin_prefetch(row8(ahead), 1);
+      }
+      ShiftBy<kWays4>(row4(v), stampBase + pos);
+      ShiftBy<kWays8>(row8(v8), stampBase + pos);
     }
-    Shift(&rows4_[Hash4(pos) * ways4_], ways4_, stamp);
-    Shift(&rows8_[Hash8(pos) * ways8_], ways8_, stamp);
+    inserted_ = end;
   }
+  using InsertRangeFn = void (LzMatchFinder::*)(uint32_t);
+  static InsertRangeFn InsertRangeFor(uint32_t ways4, uint32_t ways8);
+
   // The near tables are small enough to stay in the first-level cache: they
   // hold the low 16 bits of positions (sliding moves positions by whole
   // windows, which keeps those bits), and their hashes collide. A distance
@@ -114,47 +147,52 @@ class LzMatchFinder {
     uint32_t d = (pos - low) & 0xFFFF;
     return d <= pos ? d : 0;
   }
-  uint32_t Pair(uint32_t pos) const { return buffer_[pos] | uint32_t{buffer_[pos + 1]} << 8; }
-  uint32_t PairHash(uint32_t pos) const { return (Pair(pos) * 2654435761u) >> (32 - kNearBits); }
-  uint32_t TripleHash(uint32_t pos) const {
-    uint32_t v = Pair(pos) | uint32_t{buffer_[pos + 2]} << 16;
-    return (v * 506832829u) >> (32 - kNearBits);
-  }
-  uint32_t Hash4(uint32_t pos) const {
+  // Hashes of the bytes at a position, from its first four (`v`) or eight
+  // (`v8`) bytes read as one word.
+  uint32_t Load32(uint32_t pos) const {
     uint32_t v;
     __builtin_memcpy(&v, buffer_ + pos, 4);
-    return (v * 2654435761u) >> (32 - rowBits_);
+    return v;
   }
-  uint32_t Hash8(uint32_t pos) const {
+  uint64_t Load64(uint32_t pos) const {
     uint64_t v;
     __builtin_memcpy(&v, buffer_ + pos, 8);
-    return static_cast<uint32_t>((v * 0x9E3779B97F4A7C15ull) >> (64 - rowBits8_));
+    return v;
   }
-  // Puts `value` in front of a row, dropping its oldest entry (fixed sizes,
-  // so that the moves are inlined; one by one, as copying the row through a
-  // buffer would load from two overlapping stores).
+  static uint32_t PairHash(uint32_t v) { return ((v & 0xFFFF) * 2654435761u) >> (32 - kNearBits); }
+  static uint32_t TripleHash(uint32_t v) {
+    return ((v & 0xFFFFFF) * 506832829u) >> (32 - kNearBits);
+  }
+  static constexpr uint32_t kHash4 = 2654435761u;
+  static constexpr uint64_t kHash8 = 0x9E3779B97F4A7C15ull;
+  uint32_t Hash4(uint32_t v) const { return (v * kHash4) >> (32 - rowBits_); }
+  uint32_t Hash8(uint64_t v8) const {
+    return static_cast<uint32_t>((v8 * kHash8) >> (64 - rowBits8_));
+  }
+  // Puts `value` in front of a row, dropping its oldest entry. The row moves
+  // as whole vectors held in registers (rows start on 16 bytes), each taking
+  // the last entry of the one before: copying through memory would load from
+  // overlapping stores, and entry by entry costs twice the instructions.
   template <uint32_t kWays>
   static void ShiftBy(uint32_t* row, uint32_t value) {
+#ifdef __SSE2__
+    __m128i* at = reinterpret_cast<__m128i*>(row);
+    __m128i carry = _mm_cvtsi32_si128(static_cast<int>(value));
+    for (uint32_t k = 0; k < kWays / 4; ++k) {
+      __m128i v = _mm_load_si128(at + k);
+      _mm_store_si128(at + k, _mm_or_si128(_mm_slli_si128(v, 4), carry));
+      carry = _mm_srli_si128(v, 12);
+    }
+#else
     for (uint32_t k = kWays - 1; k > 0; --k) row[k] = row[k - 1];
     row[0] = value;
+#endif
   }
-  static void Shift(uint32_t* row, uint32_t ways, uint32_t value) {
-    switch (ways) {
-      case 4:
-        return ShiftBy<4>(row, value);
-      case 8:
-        return ShiftBy<8>(row, value);
-      case 16:
-        return ShiftBy<16>(row, value);
-      default:
-        return ShiftBy<32>(row, value);
-    }
-  }
-
   uint32_t rowBits_;
   uint32_t rowBits8_;
   uint32_t ways4_;
   uint32_t ways8_;
+  InsertRangeFn insertRange_;
   TableMemory bufferMemory_;
   uint8_t* buffer_;
   uint32_t size_ = 0;
