@@ -225,13 +225,17 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
     uint32_t skipFrom = 0;
     uint32_t resume = 0;
     for (uint32_t i = 0; i < target; ++i) {
-      if (i + LzMatchFinder::kMaxMatch + 1 > cleared && cleared < last + 1) {
+      if (i >= skipFrom && i < resume) {
+        i = resume;
+        if (i >= target) break;
+      }
+      while (i + LzMatchFinder::kMaxMatch + 1 > cleared && cleared < last + 1) {
         uint32_t to = std::min(last + 1, cleared + kClearStep);
         std::fill(prices + cleared, prices + to, kInfinity);
         cleared = to;
       }
       // Skipped positions leave some nodes unreached.
-      if ((i >= skipFrom && i < resume) || prices[i] == kInfinity) continue;
+      if (prices[i] == kInfinity) continue;
       Node& node = nodes_[i];
       if (i > 0) {
         node.state = nodes_[node.from].state;
