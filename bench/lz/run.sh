@@ -2,8 +2,12 @@
 # Whole-process comparison of the LZ codec with gzip, libdeflate and bzip2 on
 # one corpus, one run each, CPU time (user + system) of each process; every
 # level is compressed and checked. The load average is printed with the
-# figures: on a shared machine CPU times grow with the load.
-# Usage: run.sh [build-dir] [corpus-file] [levels]
+# figures: on a shared machine CPU times grow with the load. The default
+# level's compression speed against gzip -6 is also taken from ROUNDS pairs of
+# runs side by side (default 5): on a shared machine one pair can land in a
+# slow spell of the other, so the median of the pairs is printed with their
+# range.
+# Usage: [ROUNDS=n] run.sh [build-dir] [corpus-file] [levels]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
@@ -34,6 +38,15 @@ for l in $levels; do
   rm -f "$work/out"
 done
 [ -f "$work/z3" ] && [ -f "$work/z5" ] || { echo "levels must include 3 and 5" >&2; exit 1; }
+# Default level against gzip -6, in pairs side by side.
+pairs=""
+for _ in $(seq "${ROUNDS:-5}"); do
+  g=$(cpu gzip -6 -c "$corpus")
+  z=$(cpu "$tool" c -3 "$corpus" "$work/z3")
+  pairs="$pairs $(ratio "$g" "$z")"
+done
+pair_stats=$(echo "$pairs" | tr ' ' '\n' | grep . | sort -n |
+  awk '{ v[NR] = $1 } END { printf "%s (%d pairs, %s .. %s)", v[int((NR + 1) / 2)], NR, v[1], v[NR] }')
 t_gzd=$(cpu gzip -d -c "$work/g9.gz")
 t_ldd=$(cpu libdeflate-gunzip -c "$work/g9.gz")
 t_zdd=$(cpu "$tool" d "$work/z3" /dev/null)
@@ -58,3 +71,4 @@ echo "size default vs gzip -9            $(ratio "$(size "$work/z3")" "$(size "$
 echo "size best vs gzip -9               $(ratio "$(size "$work/z5")" "$(size "$work/g9.gz")")  (goal <= 0.65)"
 echo "size best vs bzip2 -9              $(ratio "$(size "$work/z5")" "$(size "$work/b9.bz2")")  (goal <= 1.0)"
 echo "compress speed default vs gzip -6  $(ratio "$t_gz6c" "$t_z3")  (goal >= 0.5)"
+echo "  the same, median of pairs         $pair_stats"
