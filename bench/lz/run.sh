@@ -4,9 +4,9 @@
 # level is compressed and checked. The load average is printed with the
 # figures: on a shared machine CPU times grow with the load. The default
 # level's compression speed against gzip -6 is also taken from ROUNDS pairs of
-# runs side by side (default 5): on a shared machine one pair can land in a
-# slow spell of the other, so the median of the pairs is printed with their
-# range.
+# runs side by side (default 5): on a shared machine a single run can land in
+# a slow spell, so the ratio of the fastest runs of each (the least disturbed)
+# is printed, and the median of the pairs with their range.
 # Usage: [ROUNDS=n] run.sh [build-dir] [corpus-file] [levels]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,10 +40,15 @@ done
 [ -f "$work/z3" ] && [ -f "$work/z5" ] || { echo "levels must include 3 and 5" >&2; exit 1; }
 # Default level against gzip -6, in pairs side by side.
 pairs=""
+g_best=""
+z_best=""
+least() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 for _ in $(seq "${ROUNDS:-5}"); do
   g=$(cpu gzip -6 -c "$corpus")
   z=$(cpu "$tool" c -3 "$corpus" "$work/z3")
   pairs="$pairs $(ratio "$g" "$z")"
+  g_best=$(least "$g" "$g_best")
+  z_best=$(least "$z" "$z_best")
 done
 pair_stats=$(echo "$pairs" | tr ' ' '\n' | grep . | sort -n |
   awk '{ v[NR] = $1 } END { printf "%s (%d pairs, %s .. %s)", v[int((NR + 1) / 2)], NR, v[1], v[NR] }')
@@ -71,4 +76,5 @@ echo "size default vs gzip -9            $(ratio "$(size "$work/z3")" "$(size "$
 echo "size best vs gzip -9               $(ratio "$(size "$work/z5")" "$(size "$work/g9.gz")")  (goal <= 0.65)"
 echo "size best vs bzip2 -9              $(ratio "$(size "$work/z5")" "$(size "$work/b9.bz2")")  (goal <= 1.0)"
 echo "compress speed default vs gzip -6  $(ratio "$t_gz6c" "$t_z3")  (goal >= 0.5)"
+echo "  the same, fastest of each          $(ratio "$g_best" "$z_best")  ($g_best s against $z_best s)"
 echo "  the same, median of pairs         $pair_stats"
