@@ -147,8 +147,8 @@ class LzMatchFinder {
     uint32_t d = (pos - low) & 0xFFFF;
     return d <= pos ? d : 0;
   }
-  // Hashes of the bytes at a position, from its first four (`v`) or eight
-  // (`v8`) bytes read as one word.
+  // The first four or eight bytes at a position as one word, and the hashes
+  // taken from such words (`v`, `v8`).
   uint32_t Load32(uint32_t pos) const {
     uint32_t v;
     __builtin_memcpy(&v, buffer_ + pos, 4);
