@@ -93,10 +93,15 @@ inline int DecodeRawStream(const char* in, const char* out) {
   FILE* f = std::fopen(out, "wb");
   if (f == nullptr) {
     std::perror(out);
+    std::fclose(packed);
     return 2;
   }
   uint8_t head[8];
-  if (std::fread(head, 1, 8, packed) != 8) return 1;
+  if (std::fread(head, 1, 8, packed) != 8) {
+    std::fclose(packed);
+    std::fclose(f);
+    return 1;
+  }
   uint64_t size = 0;
   for (int i = 0; i < 8; ++i) size |= uint64_t{head[i]} << (8 * i);
   FileSource src(packed);
@@ -104,6 +109,7 @@ inline int DecodeRawStream(const char* in, const char* out) {
   LzDecoder dec(src, sink);
   dec.outputLimit = static_cast<int64_t>(size);
   dec.DecodeEntry(29, false);
+  std::fclose(packed);
   if (sink.failed || dec.outputCount < static_cast<int64_t>(size)) {
     std::fprintf(stderr, "decoding failed\n");
     return 1;

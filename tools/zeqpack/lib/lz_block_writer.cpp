@@ -181,9 +181,15 @@ void LzBlockWriter::Symbolize(const LzToken* tokens, size_t count, int32_t lowDi
   s.freqs[0][256]++;  // the end-of-block code that closes this block
 }
 
-void LzBlockWriter::BuildLengths(const Symbolized& s, uint8_t* lengths) const {
+void LzBlockWriter::CodeLengths(const Freqs& freqs, uint8_t* lengths) {
   for (uint32_t t = 0; t < 4; ++t) {
-    BuildCodeLengths(s.freqs[t], kTableSizes[t], kMaxCodeLength, lengths + kTableOffsets[t]);
+    BuildCodeLengths(freqs[t], kTableSizes[t], kMaxCodeLength, lengths + kTableOffsets[t]);
+  }
+}
+
+void LzBlockWriter::AddFreqs(const Freqs& a, const Freqs& b, Freqs& sum) {
+  for (uint32_t t = 0; t < 4; ++t) {
+    for (uint32_t k = 0; k < 299; ++k) sum[t][k] = a[t][k] + b[t][k];
   }
 }
 
@@ -284,7 +290,7 @@ void LzBlockWriter::WriteSegment(const LzToken* tokens, size_t count, bool newTa
     if (coded) {
       Symbolized fresh;
       Symbolize(tokens, count, 0, fresh);
-      BuildLengths(fresh, lengths);
+      CodeLengths(fresh.freqs, lengths);
       uint64_t newBits = 16 + HeaderBits(lengths, false);
       for (uint32_t t = 0; t < 4; ++t) {
         newBits += CodedBits(fresh.freqs[t], lengths + kTableOffsets[t], kTableSizes[t]);
@@ -293,11 +299,11 @@ void LzBlockWriter::WriteSegment(const LzToken* tokens, size_t count, bool newTa
       if (!reuse) s = std::move(fresh);
     } else {
       Symbolize(tokens, count, 0, s);
-      BuildLengths(s, lengths);
+      CodeLengths(s.freqs, lengths);
     }
   } else {
     Symbolize(tokens, count, 0, s);
-    BuildLengths(s, lengths);
+    CodeLengths(s.freqs, lengths);
   }
 
   if (reuse) {
@@ -441,7 +447,7 @@ uint64_t LzBlockWriter::EstimateBlockBits(const LzToken* tokens, size_t count) c
   Symbolized s;
   Symbolize(tokens, count, 0, s);
   uint8_t lengths[404];
-  BuildLengths(s, lengths);
+  CodeLengths(s.freqs, lengths);
   uint64_t bits = std::min(HeaderBits(lengths, true), HeaderBits(lengths, false)) + 16;
   for (uint32_t t = 0; t < 4; ++t) {
     bits += CodedBits(s.freqs[t], lengths + kTableOffsets[t], kTableSizes[t]);

@@ -61,6 +61,10 @@ class LzBlockWriter {
   static void CountSymbols(const LzToken* tokens, size_t count, Freqs& freqs);
   // Bits of coding `freqs` with codes built for them (raw bits excluded).
   static uint64_t CodedSymbolBits(const Freqs& freqs);
+  // Length-limited code lengths built for `freqs` (404, in header order).
+  static void CodeLengths(const Freqs& freqs, uint8_t* lengths);
+  // sum = a + b, code by code and symbol by symbol.
+  static void AddFreqs(const Freqs& a, const Freqs& b, Freqs& sum);
 
   // Code lengths of the active table set (404, in header order).
   const uint8_t* CurrentLengths() const { return lengths_; }
@@ -84,7 +88,6 @@ class LzBlockWriter {
   };
 
   void Symbolize(const LzToken* tokens, size_t count, int32_t lowDistStart, Symbolized& s) const;
-  void BuildLengths(const Symbolized& s, uint8_t* lengths) const;
   uint64_t HeaderBits(const uint8_t* lengths, bool fresh) const;
   void WriteHeader(const uint8_t* lengths, HeaderMode mode);
   void WriteSegment(const LzToken* tokens, size_t count, bool newTables, HeaderMode mode,

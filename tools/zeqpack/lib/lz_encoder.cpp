@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "zeqpack/lib/huffman_builder.h"
-
 namespace zeq {
 
 namespace {
@@ -254,6 +252,14 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
       bool afterCopy = i > 0 && node.token.kind != LzTokenKind::Literal &&
                        node.state.repeatLength < LzMatchFinder::kMaxMatch;
       uint32_t recentLen[4] = {};
+      // A copy of `l` bytes at the recent distance `k`, in its cheapest form.
+      auto relaxRecent = [&](uint32_t k, uint32_t l) {
+        if (k == 0 && l == node.state.repeatLength) {
+          relax(i + l, base + prices_.RepeatLast(), i, LzToken::RepeatLast());
+        } else {
+          relax(i + l, base + prices_.Recent(k, l), i, LzToken::Recent(k, l));
+        }
+      };
       for (uint32_t k = afterCopy ? 1 : 0; k < 4; ++k) {
         uint32_t d = node.state.recent[k];
         if (d == 0 || d > p || d > LzMatchFinder::kMaxDistance) continue;
@@ -287,12 +293,7 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
       bool take = longest >= finder_.niceLength && (params_.takeNice || i + longest > target);
       if (take && params_.takeNice) {
         for (uint32_t k = 0; k < 4; ++k) {
-          if (recentLen[k] != longest) continue;
-          if (k == 0 && longest == node.state.repeatLength) {
-            relax(i + longest, base + prices_.RepeatLast(), i, LzToken::RepeatLast());
-          } else {
-            relax(i + longest, base + prices_.Recent(k, longest), i, LzToken::Recent(k, longest));
-          }
+          if (recentLen[k] == longest) relaxRecent(k, longest);
         }
         if (count > 0 && m[count - 1].length == longest) {
           uint32_t d = m[count - 1].distance;
@@ -302,14 +303,7 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
         break;
       }
       for (uint32_t k = 0; k < 4; ++k) {
-        const uint32_t* lp = prices_.recentLength[k] - 2;
-        for (uint32_t l = 2; l <= recentLen[k]; ++l) {
-          if (k == 0 && l == node.state.repeatLength) {
-            relax(i + l, base + prices_.RepeatLast(), i, LzToken::RepeatLast());
-          } else {
-            relax(i + l, base + lp[l], i, LzToken::Recent(k, l));
-          }
-        }
+        for (uint32_t l = 2; l <= recentLen[k]; ++l) relaxRecent(k, l);
       }
       uint32_t from = 3;
       for (uint32_t j = 0; j < count; ++j) {
@@ -385,17 +379,12 @@ void LzEncoder::RefreshPrices() {
   CountNewTokens();
   if (spanCounts_.tokens + lastSpanCounts_.tokens < kPriceMinTokens) return;
   LzBlockWriter::Freqs f;
-  for (int t = 0; t < 4; ++t) {
-    for (int k = 0; k < 299; ++k)
-      f[t][k] = spanCounts_.symbols[t][k] + lastSpanCounts_.symbols[t][k];
-  }
+  LzBlockWriter::AddFreqs(spanCounts_.symbols, lastSpanCounts_.symbols, f);
   lastSpanCounts_ = spanCounts_;
   spanCounts_ = {};
   f[0][256]++;
-  constexpr uint32_t kSizes[4] = {299, 60, 17, 28};
-  constexpr uint32_t kOffsets[4] = {0, 299, 359, 376};
   uint8_t lengths[404];
-  for (uint32_t t = 0; t < 4; ++t) BuildCodeLengths(f[t], kSizes[t], 15, lengths + kOffsets[t]);
+  LzBlockWriter::CodeLengths(f, lengths);
   prices_.Update(lengths, f[0]);
 }
 
@@ -417,9 +406,7 @@ void LzEncoder::FlushTokens(bool final) {
     LzBlockWriter::CountSymbols(tokens_.data() + s, n, seg);
     uint64_t segBits = LzBlockWriter::CodedSymbolBits(seg);
     LzBlockWriter::Freqs merged;
-    for (int t = 0; t < 4; ++t) {
-      for (int k = 0; k < 299; ++k) merged[t][k] = block[t][k] + seg[t][k];
-    }
+    LzBlockWriter::AddFreqs(block, seg, merged);
     uint64_t mergedBits = LzBlockWriter::CodedSymbolBits(merged);
     if (!first && blockBits + segBits + kHeaderBits < mergedBits) {
       out.push_back(LzToken::NewTables(kTablesAuto));

@@ -117,8 +117,8 @@ class LzMatchFinder {
       __builtin_memcpy(&v, buffer + pos, 8);
       return v;
     };
-    auto row4 = [&](uint32_t v) { return rows4 + ((v * kHash4) >> shift4) * kWays4; };
-    auto row8 = [&](uint64_t v8) { return rows8 + ((v8 * kHash8) >> shift8) * kWays8; };
+    auto row4 = [&](uint32_t v) { return rows4 + RowOf4(v, shift4) * kWays4; };
+    auto row8 = [&](uint64_t v8) { return rows8 + RowOf8(v8, shift8) * kWays8; };
     for (uint32_t pos = inserted_; pos < end; ++pos) {
       const uint64_t v8 = load64(pos);
       const uint32_t v = static_cast<uint32_t>(v8);
@@ -163,12 +163,14 @@ class LzMatchFinder {
   static uint32_t TripleHash(uint32_t v) {
     return ((v & 0xFFFFFF) * 506832829u) >> (32 - kNearBits);
   }
-  static constexpr uint32_t kHash4 = 2654435761u;
-  static constexpr uint64_t kHash8 = 0x9E3779B97F4A7C15ull;
-  uint32_t Hash4(uint32_t v) const { return (v * kHash4) >> (32 - rowBits_); }
-  uint32_t Hash8(uint64_t v8) const {
-    return static_cast<uint32_t>((v8 * kHash8) >> (64 - rowBits8_));
+  // Rows of the four- and eight-byte hashes, the top bits of a product:
+  // `shift` is the word's width less the row bits.
+  static uint32_t RowOf4(uint32_t v, uint32_t shift) { return (v * 2654435761u) >> shift; }
+  static uint32_t RowOf8(uint64_t v8, uint32_t shift) {
+    return static_cast<uint32_t>((v8 * 0x9E3779B97F4A7C15ull) >> shift);
   }
+  uint32_t Hash4(uint32_t v) const { return RowOf4(v, 32 - rowBits_); }
+  uint32_t Hash8(uint64_t v8) const { return RowOf8(v8, 64 - rowBits8_); }
   // Puts `value` in front of a row, dropping its oldest entry. The row moves
   // as whole vectors held in registers (rows start on 16 bytes), each taking
   // the last entry of the one before: copying through memory would load from
