@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "decode/filter_machine.h"
-#include "zeqpack/lib/bytecode_assembler.h"
-#include "zeqpack/lib/filter_bytecode.h"
-#include "zeqpack/lib/filter_transforms.h"
+#include "zeqpack/lib/filters/bytecode_assembler.h"
+#include "zeqpack/lib/filters/filter_bytecode.h"
+#include "zeqpack/lib/filters/filter_transforms.h"
 
 using namespace zeq;
 

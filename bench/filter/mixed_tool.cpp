@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "../common/raw_stream.h"
-#include "zeqpack/lib/lz_encoder.h"
-#include "zeqpack/lib/mixed_stream_writer.h"
+#include "zeqpack/lib/coding/mixed_stream_writer.h"
+#include "zeqpack/lib/lz/lz_encoder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../common/raw_stream.h"
-#include "zeqpack/lib/lz_encoder.h"
+#include "zeqpack/lib/lz/lz_encoder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "decode/ppm_model.h"
-#include "zeqpack/lib/ppm_encoder.h"
+#include "zeqpack/lib/ppm/ppm_encoder.h"
 
 namespace {
 

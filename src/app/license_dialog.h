@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "ui/dialogs.h"
+#include "app/dialogs.h"
 
 namespace zeq {
 

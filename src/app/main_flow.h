@@ -2,8 +2,8 @@
 // the comment and extraction phases inside it, and the exit code.
 #pragma once
 
+#include "app/dialogs.h"
 #include "app/script_phase.h"
-#include "ui/dialogs.h"
 
 namespace zeq {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/dialogs.h"
+#include "app/dialogs.h"
 
 namespace zeq {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/dialogs.h"
 #include "base/frontend.h"
-#include "ui/dialogs.h"
 
 namespace zeq {
 

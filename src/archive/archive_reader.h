@@ -6,7 +6,7 @@
 
 #include "archive/block_format.h"
 #include "archive/reader_options.h"
-#include "extract/disk_file.h"
+#include "file/disk_file.h"
 
 namespace zeq {
 

@@ -5,7 +5,7 @@
 
 #include "archive/block_format.h"
 #include "crypto/crc32.h"
-#include "extract/disk_file.h"
+#include "file/disk_file.h"
 
 namespace zeq {
 

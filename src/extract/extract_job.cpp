@@ -13,9 +13,9 @@
 #include "base/safe_name.h"
 #include "base/text.h"
 #include "base/wildcard.h"
-#include "extract/disk_file.h"
 #include "extract/output_file.h"
-#include "extract/output_names.h"
+#include "file/disk_file.h"
+#include "file/output_names.h"
 
 namespace zeq {
 
@@ -183,65 +183,103 @@ bool ExtractJob::ProcessFileHeader(ExtractOptions& options, ArchiveReader& reade
   if (stopAtNextFile) return false;
   if (exactOnly && options.fileMasks.NameCount() <= matchedCount) return false;
 
-  OemToAnsiInPlace(entry.name, sizeof entry.name);
-  char work[kPathSize];
-  char16_t workWide[kPathSize];
-  CopyText(work, entry.name);
-  workWide[0] = 0;
-
-  bool exact = false;
-  bool selected = MatchEntryMasks(options, entry, &exact) != 0;
-  if (selected && !exact) exactOnly = false;
-
-  if (entry.Has(EntryFlag::UnicodeName)) {
-    RelativePart(entry.wideName, workWide, kPathSize);
-    char converted[kPathSize];
-    if (WideToAnsi(workWide, converted, sizeof converted) && IsValidName(converted)) {
-      CopyText(work, converted);
-    }
-  }
-  {
-    char relative[kPathSize];
-    RelativePart(work, relative, sizeof relative);
-    CopyText(work, relative);
-  }
-
+  EntryWork w;
+  TakeEntryName(options, entry, w);
   if (entry.creatorOs <= kCreatorWindows && (entry.attributes & kAttrVolumeLabel) != 0) {
     reader.SkipToNextBlock();
     return true;
   }
-  if (entry.Has(EntryFlag::HasVersion) && !exact) selected = false;
+  if (entry.Has(EntryFlag::HasVersion) && !w.exact) w.selected = false;
   reader.NormalizeAttributes();
 
   continuesInNextVolume = entry.Has(EntryFlag::IntoNextVolume);
   volumeSwitchFailed = false;
   reader.Seek(reader.nextBlockStart - entry.packedSize);
 
-  const bool testOnly = options.command[0] == 'T';
-  bool noWriteHere = false;
-  bool extract = false;
-  bool skipSolid = false;
-
-  if (!selected) {
+  w.testOnly = options.command[0] == 'T';
+  if (!w.selected) {
     if (!reader.solid) {
       reader.SkipToNextBlock();
       return true;
     }
-    skipSolid = true;
+    w.skipSolid = true;
   }
-  if (!ShowFileLine(work, skipSolid)) return false;
+  if (!ShowFileLine(w.name, w.skipSolid)) return false;
+  if (!EnsurePassword(entry, w.name)) return false;
 
-  if (entry.Has(EntryFlag::Encrypted) && password[0] == '\0') {
-    if (passwordPrompt == nullptr ||
-        !passwordPrompt->AskPassword(work, password, sizeof password)) {
-      ShowErrorLine(nullptr);
-      ReportError(archiveName, LoadMessage(kMsgWrongPassword), work);
-      passwordCancelled = true;
-      return false;
+  FormDestination(options, entry, w);
+  w.extract = !w.skipSolid && !entry.Has(EntryFlag::FromPreviousVolume);
+  if (entry.needVersion != 29 && entry.needVersion != 36 && entry.method != kMethodStored) {
+    ReportError(archiveName, LoadMessage(kMsgUnknownMethod), w.name);
+    w.extract = false;
+    RecordExitCode(ExitCode::Warning);
+  }
+
+  if (entry.IsFolder()) {
+    if (w.extract) ExtractFolder(options, entry, w.testOnly);
+    return true;
+  }
+
+  DiskFile out;
+  if (w.extract && w.testOnly) {
+    w.noWrite = true;
+  } else if (w.extract) {
+    w.extract = OpenOutput(options, entry, out);
+  }
+  if (!w.extract && reader.solid) {
+    w.skipSolid = true;
+    w.noWrite = true;
+    w.extract = true;
+  }
+  if (w.extract) {
+    StartEntryPipe(reader, entry, out, w);
+    DecodeEntryData(entry);
+    if (reader.IsOpen()) reader.SkipToNextBlock();
+    FinishOutput(options, entry, out, w);
+  }
+  // An output still open here failed its CRC; `out` deletes it.
+  if (out.IsOpen()) out.Delete();
+
+  if (w.selected) ++matchedCount;
+  if (volumeSwitchFailed || !reader.IsOpen()) return false;
+  if (!w.extract) reader.SkipToNextBlock();
+  return true;
+}
+
+void ExtractJob::TakeEntryName(const ExtractOptions& options, FileEntry& entry, EntryWork& w) {
+  OemToAnsiInPlace(entry.name, sizeof entry.name);
+  CopyText(w.name, entry.name);
+  w.wideName[0] = 0;
+
+  w.selected = MatchEntryMasks(options, entry, &w.exact) != 0;
+  if (w.selected && !w.exact) exactOnly = false;
+
+  if (entry.Has(EntryFlag::UnicodeName)) {
+    RelativePart(entry.wideName, w.wideName, kPathSize);
+    char converted[kPathSize];
+    if (WideToAnsi(w.wideName, converted, sizeof converted) && IsValidName(converted)) {
+      CopyText(w.name, converted);
     }
   }
+  char relative[kPathSize];
+  RelativePart(w.name, relative, sizeof relative);
+  CopyText(w.name, relative);
+}
 
-  if (!JoinNarrow(destName, options.destFolder, work)) destName[0] = '\0';
+bool ExtractJob::EnsurePassword(const FileEntry& entry, const char* name) {
+  if (!entry.Has(EntryFlag::Encrypted) || password[0] != '\0') return true;
+  if (passwordPrompt != nullptr && passwordPrompt->AskPassword(name, password, sizeof password)) {
+    return true;
+  }
+  ShowErrorLine(nullptr);
+  ReportError(archiveName, LoadMessage(kMsgWrongPassword), name);
+  passwordCancelled = true;
+  return false;
+}
+
+void ExtractJob::FormDestination(const ExtractOptions& options, const FileEntry& entry,
+                                 const EntryWork& w) {
+  if (!JoinNarrow(destName, options.destFolder, w.name)) destName[0] = '\0';
   destWideName[0] = 0;
   if (entry.Has(EntryFlag::UnicodeName)) {
     char16_t folder[kPathSize];
@@ -250,150 +288,125 @@ bool ExtractJob::ProcessFileHeader(ExtractOptions& options, ArchiveReader& reade
     } else if (!AnsiToWide(options.destFolder, folder, kPathSize)) {
       folder[0] = 0;
     }
-    if (!JoinWide(destWideName, folder, workWide)) destWideName[0] = 0;
+    if (!JoinWide(destWideName, folder, w.wideName)) destWideName[0] = 0;
   }
+}
 
-  extract = !skipSolid && !entry.Has(EntryFlag::FromPreviousVolume);
-  if (entry.needVersion != 29 && entry.needVersion != 36 && entry.method != kMethodStored) {
-    ReportError(archiveName, LoadMessage(kMsgUnknownMethod), work);
-    extract = false;
-    RecordExitCode(ExitCode::Warning);
+void ExtractJob::ExtractFolder(ExtractOptions& options, const FileEntry& entry, bool testOnly) {
+  ++extractedCount;
+  if (testOnly) return;
+  int32_t r = CreateFolder(destName, destWideName, entry.attributes);
+  bool exists = false;
+  if (r != kFolderCreated) {
+    uint32_t a = GetAttributesByName(destName, destWideName);
+    exists = a != kInvalidAttributes;
+    if (exists && !IsFolderAttribute(a)) {
+      bool skipped = false;
+      CreateOutputFile(options, nullptr, destName, entry.dosTime, entry.unpackedSize, skipped,
+                       options.overwriteMode, destWideName);
+      exists = false;
+    }
+    CreateParentFolders(destName, destWideName, true);
+    r = CreateFolder(destName, destWideName, entry.attributes);
   }
+  if (r == kFolderCreated) {
+    lastExtracted = true;
+  } else if (exists) {
+    SetAttributesByName(destName, destWideName, entry.attributes);
+    lastExtracted = true;
+  } else {
+    ReportError(archiveName, LoadMessage(kMsgCannotCreateFolder), destName);
+    RecordExitCode(ExitCode::CreateFailed);
+  }
+  if (lastExtracted) {
+    SetFolderTimes(destName, destWideName, options.setMtime != 0 ? &entry.mtime : nullptr,
+                   options.setCtime != 0 ? &entry.ctime : nullptr,
+                   options.setAtime != 0 ? &entry.atime : nullptr);
+    folderTimes_.push_back({destName, destWideName, entry.mtime, entry.ctime, entry.atime,
+                            options.setMtime != 0, options.setCtime != 0, options.setAtime != 0});
+  }
+}
 
-  DiskFile out;
-
-  if (entry.IsFolder()) {
-    if (!extract) return true;
-    ++extractedCount;
-    if (testOnly) return true;
-    int32_t r = CreateFolder(destName, destWideName, entry.attributes);
-    bool exists = false;
-    if (r != kFolderCreated) {
-      uint32_t a = GetAttributesByName(destName, destWideName);
-      exists = a != kInvalidAttributes;
-      if (exists && !IsFolderAttribute(a)) {
-        bool skipped = false;
-        CreateOutputFile(options, nullptr, destName, entry.dosTime, entry.unpackedSize, skipped,
-                         options.overwriteMode, destWideName);
-        exists = false;
-      }
-      CreateParentFolders(destName, destWideName, true);
-      r = CreateFolder(destName, destWideName, entry.attributes);
-    }
-    if (r == kFolderCreated) {
-      lastExtracted = true;
-    } else if (exists) {
-      SetAttributesByName(destName, destWideName, entry.attributes);
-      lastExtracted = true;
-    } else {
-      ReportError(archiveName, LoadMessage(kMsgCannotCreateFolder), destName);
-      RecordExitCode(ExitCode::CreateFailed);
-    }
-    if (lastExtracted) {
-      SetFolderTimes(destName, destWideName, options.setMtime != 0 ? &entry.mtime : nullptr,
-                     options.setCtime != 0 ? &entry.ctime : nullptr,
-                     options.setAtime != 0 ? &entry.atime : nullptr);
-      folderTimes_.push_back({destName, destWideName, entry.mtime, entry.ctime, entry.atime,
-                              options.setMtime != 0, options.setCtime != 0, options.setAtime != 0});
-    }
+bool ExtractJob::OpenOutput(ExtractOptions& options, const FileEntry& entry, DiskFile& out) {
+  bool skipped = false;
+  if (CreateOutputFile(options, &out, destName, entry.dosTime, entry.unpackedSize, skipped,
+                       options.overwriteMode, destWideName)) {
     return true;
   }
-
-  if (extract && testOnly) {
-    noWriteHere = true;
-  } else if (extract) {
-    bool skipped = false;
-    bool ok = CreateOutputFile(options, &out, destName, entry.dosTime, entry.unpackedSize, skipped,
-                               options.overwriteMode, destWideName);
-    if (!ok) {
-      extract = false;
-      if (!skipped) {
-        ReportCreateFailure(destName);
-        RecordExitCode(ExitCode::CreateFailed);
-        if (!IsValidName(destName)) {
-          ReportError(archiveName, LoadMessage(kMsgInvalidName), destName);
-          MakeValidName(destName);
-          CreateParentFolders(destName, nullptr, true);
-          if (CreateOutputFile(options, &out, destName, entry.dosTime, entry.unpackedSize, skipped,
-                               options.overwriteMode, nullptr)) {
-            extract = true;
-            destWideName[0] = 0;
-          } else {
-            ReportCreateFailure(destName);
-          }
-        }
-      }
-    }
+  if (skipped) return false;
+  ReportCreateFailure(destName);
+  RecordExitCode(ExitCode::CreateFailed);
+  if (IsValidName(destName)) return false;
+  ReportError(archiveName, LoadMessage(kMsgInvalidName), destName);
+  MakeValidName(destName);
+  CreateParentFolders(destName, nullptr, true);
+  if (CreateOutputFile(options, &out, destName, entry.dosTime, entry.unpackedSize, skipped,
+                       options.overwriteMode, nullptr)) {
+    destWideName[0] = 0;
+    return true;
   }
+  ReportCreateFailure(destName);
+  return false;
+}
 
-  if (!extract && reader.solid) {
-    skipSolid = true;
-    noWriteHere = true;
-    extract = true;
+void ExtractJob::StartEntryPipe(ArchiveReader& reader, const FileEntry& entry, DiskFile& out,
+                                const EntryWork& w) {
+  if (!w.skipSolid) {
+    if (!w.noWrite && out.IsCharDeviceOrPipe()) {
+      ReportError(archiveName, LoadMessage(kMsgDeviceOutput));
+      ReportWriteFailure(destName);
+    }
+    ++extractedCount;
   }
+  packedRead = 0;
+  unpackedWritten = 0;
+  unpackedCrc = 0xFFFFFFFFu;
+  partCrc = 0xFFFFFFFFu;
+  // Encrypted entries keep their version here until a cipher is installed.
+  decryptVersion = entry.Has(EntryFlag::Encrypted) ? entry.needVersion : 0;
+  packedLeft = entry.packedSize;
+  SetPipeEnds(&reader, &out);
+  noWrite = w.noWrite;
+  noUnpackedCrc = w.skipSolid;
 
-  if (extract) {
-    if (!skipSolid) {
-      if (!noWriteHere && out.IsCharDeviceOrPipe()) {
-        ReportError(archiveName, LoadMessage(kMsgDeviceOutput));
-        ReportWriteFailure(destName);
-      }
-      ++extractedCount;
-    }
-    packedRead = 0;
-    unpackedWritten = 0;
-    unpackedCrc = 0xFFFFFFFFu;
-    partCrc = 0xFFFFFFFFu;
-    // Encrypted entries keep their version here until a cipher is installed.
-    decryptVersion = entry.Has(EntryFlag::Encrypted) ? entry.needVersion : 0;
-    packedLeft = entry.packedSize;
-    SetPipeEnds(&reader, &out);
-    noWrite = noWriteHere;
-    noUnpackedCrc = skipSolid;
-
-    if (!noWriteHere && !reader.brokenHeader &&
-        entry.unpackedSize / kPreAllocateRatio < entry.packedSize &&
-        (entry.unpackedSize < kPreAllocateLimit || volumeSize > entry.packedSize)) {
-      out.PreAllocate(entry.unpackedSize);
-    }
-    out.mayDelete = true;
-
-    if (!entry.Has(EntryFlag::FromPreviousVolume)) {
-      if (entry.method == kMethodStored) {
-        CopyStored(entry.unpackedSize);
-      } else {
-        decoder.outputLimit = entry.unpackedSize;
-        decoder.DecodeEntry(entry.needVersion, entry.Has(EntryFlag::SolidEntry));
-      }
-    }
-    if (reader.IsOpen()) reader.SkipToNextBlock();
-
-    bool badCrc = false;
-    if (!skipSolid && ~unpackedCrc != entry.dataCrc) {
-      ReportError(
-          archiveName,
-          LoadMessage(entry.Has(EntryFlag::Encrypted) ? kMsgEncryptedCrcFailed : kMsgCrcFailed),
-          work);
-      badCrc = true;
-      RecordExitCode(ExitCode::DamagedData);
-    }
-    if (!noWriteHere && !badCrc) {
-      out.SetTime(options.setMtime != 0 ? &entry.mtime : nullptr,
-                  options.setCtime != 0 ? &entry.ctime : nullptr,
-                  options.setAtime != 0 ? &entry.atime : nullptr);
-      out.Close();
-      out.SetAttributes(entry.attributes);
-      lastExtracted = true;
-    }
-    output = nullptr;
+  if (!w.noWrite && !reader.brokenHeader &&
+      entry.unpackedSize / kPreAllocateRatio < entry.packedSize &&
+      (entry.unpackedSize < kPreAllocateLimit || volumeSize > entry.packedSize)) {
+    out.PreAllocate(entry.unpackedSize);
   }
-  // An output still open here failed its CRC; `out` deletes it.
-  if (out.IsOpen()) out.Delete();
+  out.mayDelete = true;
+}
 
-  if (selected) ++matchedCount;
-  if (volumeSwitchFailed || !reader.IsOpen()) return false;
-  if (!extract) reader.SkipToNextBlock();
-  return true;
+void ExtractJob::DecodeEntryData(const FileEntry& entry) {
+  if (entry.Has(EntryFlag::FromPreviousVolume)) return;
+  if (entry.method == kMethodStored) {
+    CopyStored(entry.unpackedSize);
+  } else {
+    decoder.outputLimit = entry.unpackedSize;
+    decoder.DecodeEntry(entry.needVersion, entry.Has(EntryFlag::SolidEntry));
+  }
+}
+
+void ExtractJob::FinishOutput(const ExtractOptions& options, const FileEntry& entry, DiskFile& out,
+                              const EntryWork& w) {
+  bool badCrc = false;
+  if (!w.skipSolid && ~unpackedCrc != entry.dataCrc) {
+    ReportError(
+        archiveName,
+        LoadMessage(entry.Has(EntryFlag::Encrypted) ? kMsgEncryptedCrcFailed : kMsgCrcFailed),
+        w.name);
+    badCrc = true;
+    RecordExitCode(ExitCode::DamagedData);
+  }
+  if (!w.noWrite && !badCrc) {
+    out.SetTime(options.setMtime != 0 ? &entry.mtime : nullptr,
+                options.setCtime != 0 ? &entry.ctime : nullptr,
+                options.setAtime != 0 ? &entry.atime : nullptr);
+    out.Close();
+    out.SetAttributes(entry.attributes);
+    lastExtracted = true;
+  }
+  output = nullptr;
 }
 
 void ExtractJob::CopyStored(int64_t size) {

@@ -8,14 +8,16 @@
 
 #include <cstdint>
 
+#include "archive/data_pipe.h"
 #include "base/file_time.h"
+#include "base/path.h"
 #include "decode/lz_decoder.h"
-#include "extract/data_pipe.h"
 #include "extract/extract_options.h"
 
 namespace zeq {
 
 class ArchiveReader;
+class DiskFile;
 struct FileEntry;
 
 // Sub-blocks that follow an extracted entry (security data, streams).
@@ -72,7 +74,30 @@ class ExtractJob : public DataPipe {
   FilePasswordPrompt* passwordPrompt = nullptr;
 
  private:
+  // What the steps of one file entry hand on to each other.
+  struct EntryWork {
+    char name[kPathSize];  // relative output name (ANSI)
+    char16_t wideName[kPathSize];
+    bool selected = false;
+    bool exact = false;
+    bool testOnly = false;
+    bool extract = false;
+    bool skipSolid = false;  // decoded only to keep the solid state
+    bool noWrite = false;
+  };
+
   bool ProcessFileHeader(ExtractOptions& options, ArchiveReader& reader);
+  // The steps of one file entry, in order.
+  void TakeEntryName(const ExtractOptions& options, FileEntry& entry, EntryWork& w);
+  bool EnsurePassword(const FileEntry& entry, const char* name);
+  void FormDestination(const ExtractOptions& options, const FileEntry& entry, const EntryWork& w);
+  void ExtractFolder(ExtractOptions& options, const FileEntry& entry, bool testOnly);
+  bool OpenOutput(ExtractOptions& options, const FileEntry& entry, DiskFile& out);
+  void StartEntryPipe(ArchiveReader& reader, const FileEntry& entry, DiskFile& out,
+                      const EntryWork& w);
+  void DecodeEntryData(const FileEntry& entry);
+  void FinishOutput(const ExtractOptions& options, const FileEntry& entry, DiskFile& out,
+                    const EntryWork& w);
   void RestoreFolderTimes();
 
   // Creating a folder's contents moves its modification time, so the times

@@ -7,9 +7,9 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "base/text.h"
-#include "extract/disk_file.h"
 #include "extract/extract_options.h"
-#include "extract/output_names.h"
+#include "file/disk_file.h"
+#include "file/output_names.h"
 #include "platform/fs.h"
 
 namespace zeq {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs.h"
 #include "app/license_dialog.h"
 #include "app/start_dialog.h"
-#include "ui/dialogs.h"
 
 namespace zeq::test {
 

@@ -11,7 +11,7 @@
 
 #include "archive/archive_reader.h"
 #include "support/recording_frontend.h"
-#include "zeqpack/lib/archive_writer.h"
+#include "zeqpack/lib/archive/archive_writer.h"
 
 namespace zeq::test {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "decode/filter_machine.h"
-#include "zeqpack/lib/bytecode_assembler.h"
+#include "zeqpack/lib/filters/bytecode_assembler.h"
 
 namespace zeq {
 namespace {

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "decode/filter_records.h"
-#include "zeqpack/lib/bytecode_assembler.h"
-#include "zeqpack/lib/filter_bytecode.h"
-#include "zeqpack/lib/filter_record_writer.h"
-#include "zeqpack/lib/filter_transforms.h"
+#include "zeqpack/lib/filters/bytecode_assembler.h"
+#include "zeqpack/lib/filters/filter_bytecode.h"
+#include "zeqpack/lib/filters/filter_record_writer.h"
+#include "zeqpack/lib/filters/filter_transforms.h"
 
 namespace zeq {
 namespace {

@@ -7,9 +7,9 @@
 #include "crypto/crc32.h"
 #include "decode/filter_machine.h"
 #include "decode/standard_filters.h"
-#include "zeqpack/lib/bytecode_assembler.h"
-#include "zeqpack/lib/filter_bytecode.h"
-#include "zeqpack/lib/filter_transforms.h"
+#include "zeqpack/lib/filters/bytecode_assembler.h"
+#include "zeqpack/lib/filters/filter_bytecode.h"
+#include "zeqpack/lib/filters/filter_transforms.h"
 
 namespace zeq {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lz_test_support.h"
-#include "zeqpack/lib/lz_block_writer.h"
+#include "zeqpack/lib/lz/lz_block_writer.h"
 
 namespace zeq::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "lz_test_support.h"
-#include "zeqpack/lib/lz_encoder.h"
-#include "zeqpack/lib/lz_match_finder.h"
-#include "zeqpack/lib/lz_tokens.h"
+#include "zeqpack/lib/lz/lz_encoder.h"
+#include "zeqpack/lib/lz/lz_match_finder.h"
+#include "zeqpack/lib/lz/lz_tokens.h"
 
 namespace zeq::test {
 namespace {

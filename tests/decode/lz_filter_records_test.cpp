@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "lz_test_support.h"
-#include "zeqpack/lib/bytecode_assembler.h"
-#include "zeqpack/lib/filter_bytecode.h"
-#include "zeqpack/lib/filter_record_writer.h"
-#include "zeqpack/lib/filter_transforms.h"
-#include "zeqpack/lib/lz_block_writer.h"
-#include "zeqpack/lib/mixed_stream_writer.h"
+#include "zeqpack/lib/coding/mixed_stream_writer.h"
+#include "zeqpack/lib/filters/bytecode_assembler.h"
+#include "zeqpack/lib/filters/filter_bytecode.h"
+#include "zeqpack/lib/filters/filter_record_writer.h"
+#include "zeqpack/lib/filters/filter_transforms.h"
+#include "zeqpack/lib/lz/lz_block_writer.h"
 
 namespace zeq {
 namespace {

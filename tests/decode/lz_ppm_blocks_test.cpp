@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "lz_test_support.h"
-#include "zeqpack/lib/bytecode_assembler.h"
-#include "zeqpack/lib/filter_record_writer.h"
-#include "zeqpack/lib/mixed_stream_writer.h"
-#include "zeqpack/lib/ppm_encoder.h"
+#include "zeqpack/lib/coding/mixed_stream_writer.h"
+#include "zeqpack/lib/filters/bytecode_assembler.h"
+#include "zeqpack/lib/filters/filter_record_writer.h"
+#include "zeqpack/lib/ppm/ppm_encoder.h"
 
 namespace zeq {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lz_test_support.h"
-#include "zeqpack/lib/lz_encoder.h"
+#include "zeqpack/lib/lz/lz_encoder.h"
 
 namespace zeq::test {
 namespace {

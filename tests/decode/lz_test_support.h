@@ -9,7 +9,7 @@
 #include "decode/lz_decoder.h"
 #include "support/memory_streams.h"
 #include "support/pseudo_random.h"
-#include "zeqpack/lib/lz_tokens.h"
+#include "zeqpack/lib/lz/lz_tokens.h"
 
 namespace zeq::test {
 

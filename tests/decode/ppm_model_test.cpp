@@ -9,7 +9,7 @@
 #include "crypto/crc32.h"
 #include "decode/ppm_model.h"
 #include "decode/ppm_records.h"
-#include "zeqpack/lib/ppm_encoder.h"
+#include "zeqpack/lib/ppm/ppm_encoder.h"
 
 namespace zeq {
 

@@ -16,7 +16,7 @@
 #include "extract/extract_options.h"
 #include "extract/output_file.h"
 #include "support/recording_frontend.h"
-#include "zeqpack/lib/archive_writer.h"
+#include "zeqpack/lib/archive/archive_writer.h"
 
 namespace zeq::test {
 

@@ -17,8 +17,8 @@
 #include "extract/extract_options.h"
 #include "pack/sample_data.h"
 #include "support/recording_frontend.h"
-#include "zeqpack/lib/archive_builder.h"
-#include "zeqpack/lib/tree_scan.h"
+#include "zeqpack/lib/archive/archive_builder.h"
+#include "zeqpack/lib/archive/tree_scan.h"
 
 namespace zeq::test {
 

@@ -1,5 +1,5 @@
 // The content probe's verdicts on handmade headers and sample texts.
-#include "zeqpack/lib/content_probe.h"
+#include "zeqpack/lib/coding/content_probe.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "decode/lz_decoder.h"
 #include "pack/builder_fixture.h"
 #include "support/memory_streams.h"
-#include "zeqpack/lib/entry_encoder.h"
+#include "zeqpack/lib/coding/entry_encoder.h"
 
 namespace zeq {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "pack/builder_fixture.h"
 #include "pack/filtered_samples.h"
-#include "zeqpack/lib/entry_encoder.h"
+#include "zeqpack/lib/coding/entry_encoder.h"
 
 namespace zeq {
 namespace {

@@ -10,7 +10,7 @@
 #include "decode/lz_decoder.h"
 #include "support/memory_streams.h"
 #include "support/pseudo_random.h"
-#include "zeqpack/lib/lz_encoder.h"
+#include "zeqpack/lib/lz/lz_encoder.h"
 
 namespace zeq::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "crypto/crc32.h"
-#include "zeqpack/lib/archive_writer.h"
-#include "zeqpack/lib/entry_encoder.h"
+#include "zeqpack/lib/archive/archive_writer.h"
+#include "zeqpack/lib/coding/entry_encoder.h"
 
 namespace zeq::test {
 

@@ -11,11 +11,11 @@
 #include "decode/lz_decoder.h"
 #include "pack/builder_fixture.h"
 #include "pack/sample_data.h"
-#include "zeqpack/lib/entry_encoder.h"
-#include "zeqpack/lib/filter_bytecode.h"
-#include "zeqpack/lib/mixed_stream_writer.h"
-#include "zeqpack/lib/segment_planner.h"
-#include "zeqpack/lib/segment_x86_program.h"
+#include "zeqpack/lib/coding/entry_encoder.h"
+#include "zeqpack/lib/coding/mixed_stream_writer.h"
+#include "zeqpack/lib/coding/segment_planner.h"
+#include "zeqpack/lib/filters/filter_bytecode.h"
+#include "zeqpack/lib/filters/segment_x86_program.h"
 
 namespace zeq {
 namespace {

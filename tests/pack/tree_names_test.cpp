@@ -4,7 +4,7 @@
 
 #include "base/charset.h"
 #include "base/unicode_name.h"
-#include "zeqpack/lib/tree_names.h"
+#include "zeqpack/lib/archive/tree_names.h"
 
 namespace zeq {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/file_time.h"
-#include "extract/output_names.h"
+#include "file/output_names.h"
 
 namespace zeq::cli {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "commands.h"
-#include "zeqpack/lib/tree_scan.h"
+#include "zeqpack/lib/archive/tree_scan.h"
 
 namespace zeq::cli {
 

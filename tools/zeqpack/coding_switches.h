@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "zeqpack/lib/entry_encoder.h"
+#include "zeqpack/lib/coding/entry_encoder.h"
 
 namespace zeq::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zeqpack/lib/archive_builder.h"
+#include "zeqpack/lib/archive/archive_builder.h"
 
 namespace zeq::cli {
 

@@ -6,7 +6,7 @@
 
 #include "coding_switches.h"
 #include "commands.h"
-#include "zeqpack/lib/lz_encoder.h"
+#include "zeqpack/lib/lz/lz_encoder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <deque>
 #include <string>
 
-#include "ui/dialogs.h"
+#include "app/dialogs.h"
 
 namespace zeq {
 

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "ui/dialogs.h"
+#include "app/dialogs.h"
 
 namespace zeq::win {
 

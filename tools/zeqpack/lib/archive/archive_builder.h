@@ -1,0 +1,73 @@
+// Builds an archive file from a list of tree items: marker, main header, one
+// header per item followed by its packed data, end header. Stored data is
+// streamed; a file to compress is read whole and packed before its header is
+// written. An installer is the module's bytes followed by the archive.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zeqpack/lib/archive/tree_names.h"
+#include "zeqpack/lib/archive/tree_scan.h"
+#include "zeqpack/lib/coding/entry_encoder.h"
+#include "zeqpack/lib/lz/lz_encoder.h"
+
+namespace zeq {
+
+struct EntrySpec;
+
+struct BuildOptions {
+  NameForm nameForm = NameForm::Auto;
+  bool forceLargeSizes = false;
+  bool storeExtTime = true;  // modification, creation and access with fractions
+  // 0 stores; 1..5 compress with the methods 0x31..0x35.
+  int level = LzEncoder::kDefaultLevel;
+  // One stream for all files: later entries continue the earlier ones' state.
+  bool solid = false;
+  // Larger files are stored: the encoder takes an entry in one piece, so the
+  // file and its packed form would both have to fit in memory.
+  uint64_t maxPackedFile = uint64_t{1} << 30;
+  // PPM and filters: where and how they are used.
+  CodingOptions coding = {};
+};
+
+class ArchiveBuilder {
+ public:
+  explicit ArchiveBuilder(const BuildOptions& options) : options_(options) {}
+  ~ArchiveBuilder();
+  ArchiveBuilder(const ArchiveBuilder&) = delete;
+  ArchiveBuilder& operator=(const ArchiveBuilder&) = delete;
+
+  // Creates the output; with a module path its bytes come first.
+  bool Begin(const std::string& path, const std::string& modulePath = {});
+  bool Add(const TreeItem& item);
+  bool Finish();
+
+  const std::string& LastError() const { return error_; }
+  // The packed size and method of the item added last.
+  uint64_t LastPackedSize() const { return lastPacked_; }
+  uint8_t LastMethod() const { return lastMethod_; }
+  // How the item added last was coded, as CodingName names it.
+  const std::string& LastCoding() const { return lastCoding_; }
+
+ private:
+  bool Fail(const std::string& message);
+  bool WriteBytes(const void* data, size_t size);
+  // Stored data is streamed from the file; the CRC goes into the header after.
+  bool CopyStored(const TreeItem& item, EntrySpec& spec);
+  bool ReadWhole(const TreeItem& item, std::vector<uint8_t>& data);
+
+  BuildOptions options_;
+  std::FILE* out_ = nullptr;
+  std::string installerPath_;  // set when a module leads the archive
+  std::unique_ptr<EntryEncoder> encoder_;
+  uint64_t lastPacked_ = 0;
+  uint8_t lastMethod_ = kMethodStored;
+  std::string lastCoding_ = "stored";
+  std::string error_;
+};
+
+}  // namespace zeq

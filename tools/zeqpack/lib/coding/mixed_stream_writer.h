@@ -1,0 +1,132 @@
+// Packed data (unpack version 29) that mixes LZ blocks, PPM blocks and filter
+// records: PPM-coded entries, LZ entries whose data passes through a standard
+// filter, and entries that switch between LZ and PPM blocks. One writer keeps
+// the state a decoder carries from entry to entry, so that solid entries of
+// any of its kinds can follow each other.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "decode/standard_filters.h"
+#include "zeqpack/lib/filters/filter_record_writer.h"
+#include "zeqpack/lib/lz/lz_encoder.h"
+#include "zeqpack/lib/ppm/ppm_encoder.h"
+
+namespace zeq {
+
+class LzDecoder;
+class ScratchSource;
+class CountingSink;
+
+// A standard filter and its parameters.
+struct FilterSpec {
+  StandardFilterKind kind = KindX86Call;
+  uint32_t channels = 1;  // Delta and Audio: interleaved channels
+  uint32_t width = 0;     // Rgb: row length in bytes, a multiple of 3, at least 6
+  uint32_t red = 0;       // Rgb: offset of the first red byte
+};
+
+enum class SegmentKind : uint8_t { Lz, Ppm };
+
+// A stretch of an entry's data and the block kind that codes it.
+struct Segment {
+  SegmentKind kind;
+  const uint8_t* data;
+  size_t size;
+  // PPM: the block rebuilds the model with `ppm` instead of continuing it.
+  bool restart = false;
+  PpmOptions ppm{};
+  // PPM: the data passes through `filter` (x86 kinds only), whose records
+  // travel in the block.
+  bool filtered = false;
+  FilterSpec filter{};
+};
+
+class MixedStreamWriter {
+ public:
+  MixedStreamWriter();
+  ~MixedStreamWriter();
+  MixedStreamWriter(const MixedStreamWriter&) = delete;
+  MixedStreamWriter& operator=(const MixedStreamWriter&) = delete;
+
+  // Each call appends the packed data of one entry to `out`. With
+  // `solidContinue` the entry must be decoded as solid right after the
+  // previous entry this writer produced (the first call of a writer, or one
+  // after Reset, is never solid). All return false only when the data cannot
+  // be coded; `out` is then unusable.
+
+  // The whole entry as one PPM block. A solid entry continues the model of
+  // the previous PPM data; otherwise (or when none exists) the model starts
+  // anew with `options`.
+  bool EncodeWithPpm(const uint8_t* data, size_t size, const PpmOptions& options,
+                     bool solidContinue, std::vector<uint8_t>& out);
+
+  // LZ at `level` over data transformed by the standard filter, with the
+  // filter records that restore it. Kinds X86Call, X86CallJump, Ia64Branch,
+  // Delta, Rgb and Audio; others return false.
+  bool EncodeWithFilter(const FilterSpec& filter, const uint8_t* data, size_t size, int level,
+                        bool solidContinue, std::vector<uint8_t>& out);
+
+  // Plain LZ at `level`. Solid entries that follow each other here share
+  // their window and code tables.
+  bool EncodeLz(const uint8_t* data, size_t size, int level, bool solidContinue,
+                std::vector<uint8_t>& out);
+
+  // One entry of consecutive blocks, each segment coded as its kind says
+  // (LZ at `level`, PPM with `options` when the model starts anew).
+  bool EncodeSegments(const Segment* segments, size_t count, int level, const PpmOptions& options,
+                      bool solidContinue, std::vector<uint8_t>& out);
+
+  // Forgets everything; the next entry is not solid.
+  void Reset();
+
+ private:
+  // Before the first block of an entry: a solid entry after plain LZ ends
+  // that entry's block so that a block header follows.
+  bool BeginEntry(bool solidContinue, std::vector<uint8_t>& out);
+  // LZ blocks for `data`, ended by the code for a new block or, when `last`,
+  // by the end of the entry (a following solid entry reads a header).
+  bool AppendLzBlocks(const uint8_t* data, size_t size, int level, bool last,
+                      std::vector<uint8_t>& out);
+  // A PPM block's start (a fresh encoder when there is none) and end: the
+  // end code, or a failed model dropped, and the block's bytes appended.
+  bool StartPpmBlock(bool reset, const PpmOptions& options);
+  bool FinishPpmBlock(bool ok, bool last, std::vector<uint8_t>& out);
+  bool AppendPpmBlock(const uint8_t* data, size_t size, const PpmOptions& options, bool reset,
+                      bool last, std::vector<uint8_t>& out);
+  // A small LZ block holding framed filter records, ended by the new-block code.
+  static void AppendRecordBlock(const std::vector<std::vector<uint8_t>>& records,
+                                std::vector<uint8_t>& out);
+  // The next chunk of `data` (entry position `position`) for `filter`: its
+  // bytes as the filter expects them and the records that restore them, to
+  // be placed right before the chunk's first byte. Returns the chunk size.
+  // Without `programPast16M`, x86 regions past 16 MB stay unfiltered: there
+  // only our interpreted program helps, and readers run it far slower.
+  size_t BuildFilterChunk(const FilterSpec& filter, const uint8_t* data, size_t size,
+                          uint64_t position, bool programPast16M, std::vector<uint8_t>& transformed,
+                          std::vector<FilterRecordBody>& records);
+  bool AppendFilteredPpmBlock(const Segment& s, const PpmOptions& options, bool reset, bool last,
+                              uint64_t position, std::vector<uint8_t>& out);
+
+  std::unique_ptr<PpmEncoder> ppm_;
+  std::vector<uint8_t> ppmOut_;
+  std::unique_ptr<LzEncoder> plainLz_;  // solid plain-LZ entries
+  int plainLevel_ = 0;
+  // A decoder that follows the plain-LZ entries for the tables they leave.
+  std::unique_ptr<ScratchSource> source_;
+  std::unique_ptr<CountingSink> sink_;
+  std::unique_ptr<LzDecoder> decoder_;
+  bool started_ = false;       // an entry was written
+  bool lastWasPlain_ = false;  // ... and it was plain LZ (its tables stay valid)
+  bool ppmEntered_ = false;    // a PPM block was written in the current entry
+  // Filter programs of the current entry, by number (their bytecode), and
+  // the last region length and number the reader remembers.
+  std::vector<std::vector<uint8_t>> entryPrograms_;
+  std::vector<uint32_t> entryLengths_;
+  uint32_t lastNumber_ = 0;
+};
+
+}  // namespace zeq
