@@ -2,6 +2,7 @@
 
 #include "app/archive_phases.h"
 #include "app/command_line.h"
+#include "app/module_signature.h"
 #include "app/sfx_settings.h"
 #include "app/start_dialog.h"
 #include "base/dialog_state.h"
@@ -52,6 +53,7 @@ int FinalExitCode() {
 }
 
 int RunMainFlow(Dialogs& dialogs) {
+  KeepModuleSignature();
   ProcessLeadBytes();
   StartUp();
   // Log lines, boxes, progress and the fatal end go to the dialogs.

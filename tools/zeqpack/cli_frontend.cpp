@@ -7,14 +7,42 @@
 
 #include "base/file_time.h"
 #include "file/output_names.h"
+#include "zeqpack/lib/archive/safe_output.h"
 
 namespace zeq::cli {
 
+void CliFrontend::Print(std::FILE* stream, const std::string& text) {
+  if (progress != nullptr) {
+    progress->Line(stream, text);
+  } else {
+    std::fprintf(stream, "%s\n", text.c_str());
+  }
+}
+
 void CliFrontend::AppendLogLine(bool bold, const char* text) {
   if (bold) {
-    std::fprintf(stderr, "%s\n", text);
-  } else if (!quiet) {
-    std::printf("%s\n", text);
+    errorLines.push_back(text);
+    Print(stderr, text);
+    return;
+  }
+  if (quiet) return;
+  std::string line = text;
+  // The core's file lines speak of extracting; a test writes nothing.
+  if (testing) {
+    for (const char* prefix : {"Extracting from ", "Extracting "}) {
+      size_t n = std::strlen(prefix);
+      if (line.compare(0, n, prefix) == 0) {
+        line = (n > 11 ? "Testing archive " : "Testing ") + line.substr(n);
+        break;
+      }
+    }
+  }
+  Print(stdout, line);
+}
+
+void CliFrontend::ShowProgress(int64_t total, int64_t position) {
+  if (progress != nullptr && total > 0 && position >= 0) {
+    progress->Update(static_cast<uint64_t>(position), static_cast<uint64_t>(total));
   }
 }
 
@@ -26,6 +54,11 @@ int32_t CliFrontend::ShowMessageBox(const char* text, const char* caption, uint3
                                        : kAnswerCancel;
 }
 
+void CliFrontend::EndOfWorkStep() {
+  if (progress != nullptr) progress->Stop();
+  RemoveUnfinishedOutputs();
+}
+
 char CliFrontend::AskReplace(char* name, size_t capacity, int64_t size, uint32_t dosTime) {
   if (replaceAll_) {
     ClearAttributes(name, nullptr);
@@ -34,6 +67,7 @@ char CliFrontend::AskReplace(char* name, size_t capacity, int64_t size, uint32_t
   if (skipAll_ || !isatty(0)) return 'N';
   TimeFields t;
   DosToFields(dosTime, t);
+  if (progress != nullptr) progress->Clear();
   std::fflush(stdout);
   for (;;) {
     std::fprintf(stderr,

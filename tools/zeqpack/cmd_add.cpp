@@ -1,16 +1,91 @@
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "cli_frontend.h"
 #include "commands.h"
+#include "exit_codes.h"
+#include "progress_line.h"
+#include "zeqpack/lib/archive/output_checks.h"
 #include "zeqpack/lib/archive/tree_scan.h"
+#include "zeqpack/lib/meter/work_meter.h"
 
 namespace zeq::cli {
 
 namespace {
 
-constexpr int kWarning = 1;
-constexpr int kFatal = 2;
-constexpr int kCreateFailed = 9;
+int Error(const std::string& message, int code) {
+  std::fprintf(stderr, "zeqpack: %s\n", message.c_str());
+  return code;
+}
+
+// The core's reports (out of memory) go through the archiver's front end
+// while it is installed.
+class FrontendScope {
+ public:
+  explicit FrontendScope(Frontend& frontend) { SetFrontend(&frontend); }
+  ~FrontendScope() { SetFrontend(nullptr); }
+  FrontendScope(const FrontendScope&) = delete;
+  FrontendScope& operator=(const FrontendScope&) = delete;
+};
+
+int ExitFor(BuildFailure failure) {
+  switch (failure) {
+    case BuildFailure::Create:
+      return kExitCreateFailed;
+    case BuildFailure::Open:
+      return kExitOpenFailed;
+    case BuildFailure::Write:
+      return kExitWriteFailed;
+    default:
+      return kExitFatal;
+  }
+}
+
+// Everything that would make the archive damage its inputs, or a file that
+// is not an archive, is refused before anything is written.
+int CheckOutput(const std::string& archive, const std::vector<std::string>& paths,
+                const AddSwitches& switches) {
+  std::string holder = InputHolding(archive, paths);
+  if (!holder.empty()) {
+    bool same = SameFile(archive, holder);
+    return Error(
+        "will not write " + archive + ": " +
+            (same ? "it is one of the inputs" : "it lies inside the input folder " + holder) +
+            " (the archive would pack itself)",
+        kExitUsage);
+  }
+  if (!switches.sfxModule.empty()) {
+    if (SameFile(archive, switches.sfxModule)) {
+      return Error("will not write " + archive + ": it is the -sfx module", kExitUsage);
+    }
+    std::string message;
+    switch (CheckModule(switches.sfxModule, message)) {
+      case ModuleCheck::Ok:
+        break;
+      case ModuleCheck::OpenFailed:
+        return Error(message, kExitOpenFailed);
+      default:
+        return Error(message, kExitFatal);
+    }
+  }
+  std::error_code ec;
+  auto status = std::filesystem::status(archive, ec);
+  if (std::filesystem::exists(status)) {
+    if (std::filesystem::is_directory(status)) {
+      return Error("cannot create " + archive + ": " + std::strerror(EISDIR), kExitCreateFailed);
+    }
+    if (!switches.force && !IsZeqArchive(archive)) {
+      return Error(
+          "will not replace " + archive + ": it exists and is not a Zeq archive (-y replaces it)",
+          kExitCreateFailed);
+    }
+  }
+  return kExitOk;
+}
 
 }  // namespace
 
@@ -19,43 +94,53 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
   std::vector<TreeItem> items;
   ScanReport report;
   if (!ScanTree(paths, items, report)) {
-    std::fprintf(stderr, "zeqpack: a named path does not exist\n");
-    return kFatal;
+    for (const std::string& m : report.missing) {
+      std::fprintf(stderr, "zeqpack: cannot find %s: %s\n", m.c_str(), std::strerror(ENOENT));
+    }
+    return kExitOpenFailed;
   }
-  for (const std::string& s : report.skipped) {
-    std::fprintf(stderr, "zeqpack: skipped (not a regular file or folder): %s\n", s.c_str());
+  for (const SkippedPath& s : report.skipped) {
+    std::fprintf(stderr, "zeqpack: skipped %s: %s\n", s.path.c_str(), s.reason.c_str());
   }
+  if (int code = CheckOutput(archive, paths, switches); code != kExitOk) return code;
+
+  uint64_t total = 0;
+  for (const TreeItem& item : items) total += item.isFolder ? 0 : item.size;
+  work::Start(total);
+  ProgressLine progress(!switches.quiet);
+  CliFrontend frontend;
+  frontend.progress = &progress;
+  FrontendScope scope(frontend);
+
   ArchiveBuilder builder(switches.build);
   if (!builder.Begin(archive, switches.sfxModule)) {
-    std::fprintf(stderr, "zeqpack: %s\n", builder.LastError().c_str());
-    return kCreateFailed;
+    return Error(builder.LastError(), ExitFor(builder.LastFailure()));
   }
-  uint64_t total = 0, packed = 0;
+  progress.FollowWorkMeter();
+  uint64_t packed = 0;
   for (const TreeItem& item : items) {
-    std::printf("Adding %s", item.archiveName.c_str());
-    std::fflush(stdout);
+    work::BeginItem(item.isFolder ? 0 : item.size);
     if (!builder.Add(item)) {
-      std::printf("\n");
-      std::fprintf(stderr, "zeqpack: %s\n", builder.LastError().c_str());
-      std::remove(archive.c_str());
-      return kFatal;
+      progress.Stop();
+      return Error(builder.LastError(), ExitFor(builder.LastFailure()));
     }
-    if (item.isFolder) {
-      std::printf("\n");
-    } else {
-      std::printf("  %s %s\n", RatioText(builder.LastPackedSize(), item.size).c_str(),
-                  builder.LastCoding().c_str());
+    work::EndItem();
+    if (!switches.quiet) {
+      std::string line = "Adding " + item.archiveName;
+      if (!item.isFolder) {
+        line += "  " + RatioText(builder.LastPackedSize(), item.size) + " " + builder.LastCoding();
+      }
+      progress.Line(stdout, line);
     }
-    total += item.isFolder ? 0 : item.size;
     packed += builder.LastPackedSize();
   }
-  if (!builder.Finish()) {
-    std::fprintf(stderr, "zeqpack: %s\n", builder.LastError().c_str());
-    return kFatal;
+  progress.Stop();
+  if (!builder.Finish()) return Error(builder.LastError(), ExitFor(builder.LastFailure()));
+  if (!switches.quiet) {
+    std::printf("%zu entries written to %s: %" PRIu64 " bytes packed to %" PRIu64 " (%s)\n",
+                items.size(), archive.c_str(), total, packed, RatioText(packed, total).c_str());
   }
-  std::printf("%zu entries written to %s: %" PRIu64 " bytes packed to %" PRIu64 " (%s)\n",
-              items.size(), archive.c_str(), total, packed, RatioText(packed, total).c_str());
-  return report.skipped.empty() ? 0 : kWarning;
+  return report.skipped.empty() ? kExitOk : kExitWarning;
 }
 
 }  // namespace zeq::cli

@@ -13,10 +13,33 @@
 
 namespace zeq::cli {
 
+namespace {
+
+// "All OK", or how many errors there were and which.
+void PrintSummary(const CliFrontend& frontend, int code) {
+  if (code == 0) {
+    std::printf("All OK\n");
+    return;
+  }
+  size_t n = frontend.errorLines.size();
+  if (n == 0) {
+    std::printf("Finished with exit code %d\n", code);
+    return;
+  }
+  std::printf("%zu error%s (exit code %d):\n", n, n == 1 ? "" : "s", code);
+  for (const std::string& line : frontend.errorLines) std::printf("  %s\n", line.c_str());
+}
+
+}  // namespace
+
 int ExtractCommand(const std::string& archive, const std::vector<std::string>& masks,
                    const ExtractSwitches& switches, bool test) {
   namespace fs = std::filesystem;
   CliFrontend frontend;
+  ProgressLine progress(!switches.quiet);
+  frontend.quiet = switches.quiet;
+  frontend.testing = test;
+  frontend.progress = &progress;
   SetFrontend(&frontend);
   SetReplacePrompt(&frontend);
   BuildCrcTable();
@@ -44,10 +67,23 @@ int ExtractCommand(const std::string& archive, const std::vector<std::string>& m
   options->overwriteMode = switches.overwriteMode;
   auto job = std::make_unique<ExtractJob>();
   job->RunCommand(*options);
+  bool nothingDone = job->extractedCount == 0;
   job.reset();
 
+  progress.Stop();
   int code = static_cast<int>(RecordedExitCode());
-  if (code == 0) std::printf("All OK\n");
+  // The core counts an extraction without files as a warning (the
+  // installer has nothing to install); an empty archive is sound, though.
+  if (nothingDone && code == static_cast<int>(ExitCode::Warning) && frontend.errorLines.empty()) {
+    if (masks.empty()) {
+      std::printf("The archive holds no files\n");
+      code = 0;
+    } else {
+      frontend.errorLines.push_back("No files match the names given");
+      std::fprintf(stderr, "%s\n", frontend.errorLines.back().c_str());
+    }
+  }
+  PrintSummary(frontend, code);
   SetReplacePrompt(nullptr);
   SetFrontend(nullptr);
   return code;

@@ -12,12 +12,15 @@ namespace zeq::cli {
 struct AddSwitches {
   BuildOptions build;
   std::string sfxModule;  // empty: a plain archive
+  bool force = false;     // replace an existing output that is not one of our archives
+  bool quiet = false;     // no progress line, no per-file lines
 };
 
 struct ExtractSwitches {
   int overwriteMode = 0;  // 0 ask (skip without a terminal), 1 all, 2 none
   std::string destination;
   bool keepPaths = true;
+  bool quiet = false;
 };
 
 // "42%": packed size as a share of the unpacked size ("-" for empty data).

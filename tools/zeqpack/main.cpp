@@ -1,11 +1,16 @@
 // zeqpack: creates Zeq archives and installers, lists, tests and extracts them.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "coding_switches.h"
 #include "commands.h"
+#include "exit_codes.h"
+#include "version.h"
+#include "zeqpack/lib/archive/safe_output.h"
 #include "zeqpack/lib/lz/lz_encoder.h"
 
 namespace {
@@ -20,6 +25,7 @@ constexpr char kUsage[] =
     "  l       List the contents of an archive\n"
     "  t       Test the archived files\n"
     "  x       Extract files with full paths\n"
+    "  help    Show this help (also -h, -? and --help)\n"
     "\n"
     "Switches:\n"
     "  -sfx MODULE  a: write an installer: MODULE's bytes, then the archive\n"
@@ -34,24 +40,26 @@ constexpr char kUsage[] =
     "  -nu          a: Unicode names always in UTF-8 form\n"
     "  -np          a: Unicode names always in packed form\n"
     "  -ls          a: always store 64-bit sizes\n"
-    "  -tn          a: store only the modification time, without fractions\n"
+    "  -tn          a: store only the modification time, to the second\n"
+    "  -y, --force  a: replace an existing output that is not a Zeq archive\n"
     "  -o+          x: overwrite existing files\n"
     "  -o-          x: never overwrite existing files\n"
     "  -d DIR       x: extract into DIR (created when missing)\n"
-    "  --help, -h   show this help\n"
+    "  -q           no progress line and no per-file lines\n"
+    "  --help, -h   show this help; --version shows the version\n"
     "\n"
     "A folder name adds the folder and everything in it; \"DIR/.\" adds only\n"
     "what is inside DIR. Files are matched by the masks given to x and t\n"
-    "(default \"*\"). Exit codes: 0 ok, 1 warning, 2 fatal, 3 damaged data,\n"
-    "5 write error, 6 open error, 7 usage error, 8 out of memory, 9 create error.\n";
+    "(default \"*\"). The archive is written to a temporary file beside it and\n"
+    "renamed into place when complete. Exit codes: 0 ok, 1 warning, 2 fatal,\n"
+    "3 damaged data, 5 write error, 6 open error, 7 usage error, 8 out of\n"
+    "memory, 9 create error.\n";
 
-constexpr int kUsageError = 7;
+constexpr int kUsageError = zeq::cli::kExitUsage;
 
 int Usage(const char* problem) {
   if (problem != nullptr) {
-    std::fprintf(stderr, "zeqpack: %s\n\n", problem);
-    std::fprintf(stderr, kUsage, zeq::LzEncoder::kDefaultLevel, zeq::PpmOptions{}.order,
-                 zeq::PpmOptions{}.memoryMb);
+    std::fprintf(stderr, "zeqpack: %s (zeqpack help shows the usage)\n", problem);
     return kUsageError;
   }
   std::printf(kUsage, zeq::LzEncoder::kDefaultLevel, zeq::PpmOptions{}.order,
@@ -59,13 +67,31 @@ int Usage(const char* problem) {
   return 0;
 }
 
+// Allocations fail without exceptions reaching the commands: the process
+// ends as the installer's would, without leaving a partial output.
+void OutOfMemory() {
+  zeq::RemoveUnfinishedOutputs();
+  std::fflush(stdout);
+  std::fprintf(stderr, "zeqpack: not enough memory\n");
+  std::_Exit(zeq::cli::kExitNoMemory);
+}
+
+bool IsHelp(const std::string& a) {
+  return a == "help" || a == "--help" || a == "-h" || a == "-?";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace zeq::cli;
+  std::set_new_handler(OutOfMemory);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("no command given");
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "-?") return Usage(nullptr);
+  if (IsHelp(args[0])) return Usage(nullptr);
+  if (args[0] == "--version") {
+    std::printf("zeqpack %s\n", zeq::cli::kVersion);
+    return 0;
+  }
   std::string command = args[0];
   if (command != "a" && command != "l" && command != "t" && command != "x") {
     return Usage(("unknown command: " + command).c_str());
@@ -83,8 +109,12 @@ int main(int argc, char** argv) {
     }
     if (a == "--") {
       switchesDone = true;
-    } else if (a == "--help" || a == "-h") {
+    } else if (a == "--help" || a == "-h" || a == "-?") {
       return Usage(nullptr);
+    } else if (a == "-q") {
+      add.quiet = extract.quiet = true;
+    } else if ((a == "-y" || a == "--force") && command == "a") {
+      add.force = true;
     } else if (a == "-sfx" && command == "a") {
       if (++i == args.size()) return Usage("-sfx needs a module file");
       add.sfxModule = args[i];

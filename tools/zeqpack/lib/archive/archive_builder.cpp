@@ -1,7 +1,5 @@
 #include "zeqpack/lib/archive/archive_builder.h"
 
-#include "platform/fs.h"
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "base/file_time.h"
 #include "crypto/crc32.h"
 #include "zeqpack/lib/archive/archive_writer.h"
+#include "zeqpack/lib/meter/work_meter.h"
 
 namespace zeq {
 
@@ -43,35 +42,44 @@ std::vector<uint8_t> HeaderBytes(const EntrySpec& spec) {
 
 }  // namespace
 
-ArchiveBuilder::~ArchiveBuilder() {
-  if (out_ != nullptr) std::fclose(out_);
-}
+ArchiveBuilder::~ArchiveBuilder() = default;  // output_ removes an unfinished file
 
-bool ArchiveBuilder::Fail(const std::string& message) {
-  error_ = message;
+bool ArchiveBuilder::Fail(BuildFailure failure, const std::string& message) {
+  if (failure_ == BuildFailure::None) {
+    failure_ = failure;
+    error_ = message;
+  }
   return false;
 }
 
 bool ArchiveBuilder::WriteBytes(const void* data, size_t size) {
-  if (std::fwrite(data, 1, size, out_) != size) return Fail(std::strerror(errno));
+  if (std::fwrite(data, 1, size, out_) != size) {
+    return Fail(BuildFailure::Write,
+                "cannot write " + output_.Target() + ": " + std::strerror(errno));
+  }
   return true;
 }
 
 bool ArchiveBuilder::Begin(const std::string& path, const std::string& modulePath) {
   BuildCrcTable();
-  out_ = std::fopen(path.c_str(), "w+b");
-  if (out_ == nullptr) return Fail("cannot create " + path + ": " + std::strerror(errno));
+  if (!output_.Create(path)) return Fail(BuildFailure::Create, output_.LastError());
+  out_ = output_.File();
   if (!modulePath.empty()) {
     std::FILE* module = std::fopen(modulePath.c_str(), "rb");
-    if (module == nullptr) return Fail("cannot open " + modulePath + ": " + std::strerror(errno));
+    if (module == nullptr) {
+      return Fail(BuildFailure::Open, "cannot open " + modulePath + ": " + std::strerror(errno));
+    }
     std::vector<uint8_t> buffer(kCopyBlock);
     size_t n;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), module)) > 0) {
       if (!WriteBytes(buffer.data(), n)) break;
     }
+    if (std::ferror(module) != 0) {
+      Fail(BuildFailure::Read, "cannot read " + modulePath + ": " + std::strerror(errno));
+    }
     std::fclose(module);
-    if (!error_.empty()) return false;
-    installerPath_ = path;
+    if (failure_ != BuildFailure::None) return false;
+    installer_ = true;
   }
   encoder_ = std::make_unique<EntryEncoder>(options_.level, options_.solid, options_.coding);
   ArchiveWriter w;
@@ -89,7 +97,9 @@ bool ArchiveBuilder::Add(const TreeItem& item) {
   spec.method = kMethodStored;
   spec.attributes = item.attributes;
   NameField name = BuildNameField(item.archiveName, options_.nameForm);
-  if (name.bytes.size() > kMaxNameField) return Fail("name too long: " + item.archiveName);
+  if (name.bytes.size() > kMaxNameField) {
+    return Fail(BuildFailure::Read, "name too long for an archive: " + item.sourcePath);
+  }
   spec.name = name.bytes;
   if (name.unicode) spec.flags |= EntryFlag::UnicodeName;
   if (item.isFolder) spec.flags |= EntryFlag::DirectoryMask;
@@ -101,6 +111,13 @@ bool ArchiveBuilder::Add(const TreeItem& item) {
   if (options_.storeExtTime) {
     times.records[1] = RecordFor(item.creationTime, ctime);
     times.records[2] = RecordFor(item.accessTime, atime);
+    spec.flags |= EntryFlag::HasExtTime;
+    spec.extTime = BuildExtTime(times);
+  } else if (times.records[0].extraSecond) {
+    // The DOS time holds even seconds only: an odd one needs the record's
+    // extra second, which costs two bytes without a fraction.
+    times.records[0].fraction = 0;
+    times.records[0].fractionBytes = 0;
     spec.flags |= EntryFlag::HasExtTime;
     spec.extTime = BuildExtTime(times);
   }
@@ -145,14 +162,27 @@ bool ArchiveBuilder::Add(const TreeItem& item) {
   return true;
 }
 
+bool ArchiveBuilder::FailRead(const TreeItem& item, bool readError, int error) {
+  if (readError) {
+    return Fail(BuildFailure::Read,
+                "cannot read " + item.sourcePath + ": " + std::strerror(error != 0 ? error : EIO));
+  }
+  return Fail(BuildFailure::Read, "cannot read " + item.sourcePath + ": it became shorter (" +
+                                      std::to_string(item.size) + " bytes when it was listed)");
+}
+
 bool ArchiveBuilder::ReadWhole(const TreeItem& item, std::vector<uint8_t>& data) {
   std::FILE* in = std::fopen(item.sourcePath.c_str(), "rb");
-  if (in == nullptr) return Fail("cannot open " + item.sourcePath + ": " + std::strerror(errno));
+  if (in == nullptr) {
+    return Fail(BuildFailure::Open, "cannot open " + item.sourcePath + ": " + std::strerror(errno));
+  }
   data.resize(item.size);
+  errno = 0;
   size_t n = std::fread(data.data(), 1, data.size(), in);
+  int error = errno;
   bool readError = std::ferror(in) != 0;
   std::fclose(in);
-  if (readError || n != data.size()) return Fail("cannot read all of " + item.sourcePath);
+  if (readError || n != data.size()) return FailRead(item, readError, error);
   return true;
 }
 
@@ -160,7 +190,9 @@ bool ArchiveBuilder::CopyStored(const TreeItem& item, EntrySpec& spec) {
   uint64_t size = item.size;
   std::vector<uint8_t> header = HeaderBytes(spec);
   std::FILE* in = std::fopen(item.sourcePath.c_str(), "rb");
-  if (in == nullptr) return Fail("cannot open " + item.sourcePath + ": " + std::strerror(errno));
+  if (in == nullptr) {
+    return Fail(BuildFailure::Open, "cannot open " + item.sourcePath + ": " + std::strerror(errno));
+  }
   long long headerAt = ftello(out_);
   if (!WriteBytes(header.data(), header.size())) {
     std::fclose(in);
@@ -169,6 +201,7 @@ bool ArchiveBuilder::CopyStored(const TreeItem& item, EntrySpec& spec) {
   std::vector<uint8_t> buffer(kCopyBlock);
   uint32_t crc = 0xFFFFFFFFu;
   uint64_t copied = 0;
+  errno = 0;
   while (copied < size) {
     size_t want =
         size - copied < buffer.size() ? static_cast<size_t>(size - copied) : buffer.size();
@@ -177,11 +210,13 @@ bool ArchiveBuilder::CopyStored(const TreeItem& item, EntrySpec& spec) {
     crc = UpdateCrc32(crc, buffer.data(), n);
     if (!WriteBytes(buffer.data(), n)) break;
     copied += n;
+    work::Advance(n);
   }
+  int error = errno;
   bool readError = std::ferror(in) != 0;
   std::fclose(in);
-  if (!error_.empty()) return false;
-  if (readError || copied != size) return Fail("cannot read all of " + item.sourcePath);
+  if (failure_ != BuildFailure::None) return false;
+  if (readError || copied != size) return FailRead(item, readError, error);
 
   // The header now gets the data's CRC; its size does not change.
   spec.dataCrc = ~crc;
@@ -189,7 +224,8 @@ bool ArchiveBuilder::CopyStored(const TreeItem& item, EntrySpec& spec) {
   long long end = ftello(out_);
   if (fseeko(out_, headerAt, SEEK_SET) != 0 || !WriteBytes(header.data(), header.size()) ||
       fseeko(out_, end, SEEK_SET) != 0) {
-    return Fail("cannot update a header");
+    return Fail(BuildFailure::Write,
+                "cannot update a header in " + output_.Target() + ": " + std::strerror(errno));
   }
   lastPacked_ = size;
   return true;
@@ -199,12 +235,8 @@ bool ArchiveBuilder::Finish() {
   ArchiveWriter w;
   w.AddEnd(EndSpec{});
   if (!WriteBytes(w.Bytes().data(), w.Size())) return false;
-  int closed = std::fclose(out_);
   out_ = nullptr;
-  if (closed != 0) return Fail(std::strerror(errno));
-  if (!installerPath_.empty() && !os::MakeExecutable(installerPath_.c_str())) {
-    return Fail("cannot make " + installerPath_ + " executable: " + std::strerror(errno));
-  }
+  if (!output_.Commit(installer_)) return Fail(BuildFailure::Write, output_.LastError());
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zeqpack/lib/archive/safe_output.h"
 #include "zeqpack/lib/archive/tree_names.h"
 #include "zeqpack/lib/archive/tree_scan.h"
 #include "zeqpack/lib/coding/entry_encoder.h"
@@ -34,6 +35,9 @@ struct BuildOptions {
   CodingOptions coding = {};
 };
 
+// What went wrong, for the exit code.
+enum class BuildFailure { None, Create, Open, Read, Write };
+
 class ArchiveBuilder {
  public:
   explicit ArchiveBuilder(const BuildOptions& options) : options_(options) {}
@@ -41,12 +45,15 @@ class ArchiveBuilder {
   ArchiveBuilder(const ArchiveBuilder&) = delete;
   ArchiveBuilder& operator=(const ArchiveBuilder&) = delete;
 
-  // Creates the output; with a module path its bytes come first.
+  // Creates the output as a temporary file beside `path`; with a module
+  // path its bytes come first. Finish renames it into place; until then, or
+  // when the builder is destroyed unfinished, no file has the name `path`.
   bool Begin(const std::string& path, const std::string& modulePath = {});
   bool Add(const TreeItem& item);
   bool Finish();
 
   const std::string& LastError() const { return error_; }
+  BuildFailure LastFailure() const { return failure_; }
   // The packed size and method of the item added last.
   uint64_t LastPackedSize() const { return lastPacked_; }
   uint8_t LastMethod() const { return lastMethod_; }
@@ -54,20 +61,23 @@ class ArchiveBuilder {
   const std::string& LastCoding() const { return lastCoding_; }
 
  private:
-  bool Fail(const std::string& message);
+  bool Fail(BuildFailure failure, const std::string& message);
   bool WriteBytes(const void* data, size_t size);
   // Stored data is streamed from the file; the CRC goes into the header after.
   bool CopyStored(const TreeItem& item, EntrySpec& spec);
   bool ReadWhole(const TreeItem& item, std::vector<uint8_t>& data);
+  bool FailRead(const TreeItem& item, bool readError, int error);
 
   BuildOptions options_;
-  std::FILE* out_ = nullptr;
-  std::string installerPath_;  // set when a module leads the archive
+  SafeOutput output_;
+  std::FILE* out_ = nullptr;  // output_'s file
+  bool installer_ = false;    // a module leads the archive
   std::unique_ptr<EntryEncoder> encoder_;
   uint64_t lastPacked_ = 0;
   uint8_t lastMethod_ = kMethodStored;
   std::string lastCoding_ = "stored";
   std::string error_;
+  BuildFailure failure_ = BuildFailure::None;
 };
 
 }  // namespace zeq

@@ -35,15 +35,29 @@ void AddPath(const std::string& path, const std::string& name, bool contentsOnly
              std::vector<TreeItem>& items, ScanReport& report) {
   std::error_code ec;
   fs::file_status st = fs::symlink_status(path, ec);
-  if (ec || (!fs::is_regular_file(st) && !fs::is_directory(st))) {
-    report.skipped.push_back(path);
+  if (ec) {
+    report.skipped.push_back({path, ec.message()});
+    return;
+  }
+  if (fs::is_symlink(st)) {
+    report.skipped.push_back({path, "a symbolic link (links are not followed)"});
+    return;
+  }
+  if (!fs::is_regular_file(st) && !fs::is_directory(st)) {
+    report.skipped.push_back({path, "not a regular file or folder"});
     return;
   }
   bool folder = fs::is_directory(st);
   if (!contentsOnly) {
+    // '\' separates folders inside an archive: such a name would come out
+    // as folders, or not at all.
+    if (name.find('\\') != std::string::npos) {
+      report.skipped.push_back({path, "its name holds '\\', which archives use between folders"});
+      return;
+    }
     FoundFile found;
     if (!FindOneFile(path.c_str(), nullptr, found)) {
-      report.skipped.push_back(path);
+      report.skipped.push_back({path, "cannot read its size and times"});
       return;
     }
     TreeItem item;
@@ -58,7 +72,7 @@ void AddPath(const std::string& path, const std::string& name, bool contentsOnly
   for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
     children.push_back(it->path().filename().string());
   }
-  if (ec) report.skipped.push_back(path);
+  if (ec) report.skipped.push_back({path, "cannot list the folder: " + ec.message()});
   std::sort(children.begin(), children.end());
   for (const std::string& child : children) {
     std::string childPath = path == "." ? child : path + "/" + child;
@@ -71,7 +85,8 @@ void AddPath(const std::string& path, const std::string& name, bool contentsOnly
 bool ScanTree(const std::vector<std::string>& paths, std::vector<TreeItem>& items,
               ScanReport& report) {
   bool ok = true;
-  for (std::string path : paths) {
+  for (const std::string& named : paths) {
+    std::string path = named;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     bool contentsOnly = false;
     if (path == ".") {
@@ -83,6 +98,7 @@ bool ScanTree(const std::vector<std::string>& paths, std::vector<TreeItem>& item
     }
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) {
+      report.missing.push_back(named);
       ok = false;
       continue;
     }

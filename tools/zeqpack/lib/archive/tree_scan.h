@@ -20,13 +20,19 @@ struct TreeItem {
   uint64_t accessTime = 0;
 };
 
+struct SkippedPath {
+  std::string path;
+  std::string reason;
+};
+
 struct ScanReport {
-  std::vector<std::string> skipped;  // links, devices, unreadable entries
+  std::vector<SkippedPath> skipped;  // links, devices, unreadable entries
+  std::vector<std::string> missing;  // named paths that do not exist
 };
 
 // A path that is a folder adds the folder under its own name and everything
 // inside it; a path ending in "/." (or "." itself) adds only what is inside.
-// Returns false when a named path does not exist.
+// Returns false when a named path does not exist (report.missing names them).
 bool ScanTree(const std::vector<std::string>& paths, std::vector<TreeItem>& items,
               ScanReport& report);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zeqpack/lib/meter/work_meter.h"
+
 namespace zeq {
 
 namespace {
@@ -457,6 +459,7 @@ void LzEncoder::Encode(const uint8_t* data, size_t size, bool solidContinue,
       ParseLazy(pos, stop, end);
     }
     FlushTokens(false);
+    work::Advance(n);
   }
   FlushTokens(true);
   writer_.EndEntry(true);

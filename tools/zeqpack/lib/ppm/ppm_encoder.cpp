@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "decode/ppm_layout.h"
+#include "zeqpack/lib/meter/work_meter.h"
 
 namespace zeq {
 
@@ -127,8 +128,13 @@ bool PpmEncoder::EncodeLiteral(uint8_t c) {
 }
 
 bool PpmEncoder::EncodeLiterals(const uint8_t* data, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    if (!EncodeLiteral(data[i])) return false;
+  constexpr size_t kSlice = 1 << 20;  // progress is noted once per slice
+  for (size_t from = 0; from < size; from += kSlice) {
+    size_t to = std::min(size, from + kSlice);
+    for (size_t i = from; i < to; ++i) {
+      if (!EncodeLiteral(data[i])) return false;
+    }
+    work::Advance(to - from);
   }
   return true;
 }

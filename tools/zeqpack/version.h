@@ -1,0 +1,7 @@
+#pragma once
+
+namespace zeq::cli {
+
+inline constexpr char kVersion[] = "1.0";
+
+}  // namespace zeq::cli
