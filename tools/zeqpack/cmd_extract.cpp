@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -12,6 +14,21 @@
 #include "extract/output_file.h"
 
 namespace zeq::cli {
+
+namespace {
+
+}  // namespace
+
+// The core's message has no reason: the system's is given here.
+bool CanOpenArchive(const std::string& archive) {
+  std::FILE* f = std::fopen(archive.c_str(), "rb");
+  if (f == nullptr) {
+    std::fprintf(stderr, "zeqpack: cannot open %s: %s\n", archive.c_str(), std::strerror(errno));
+    return false;
+  }
+  std::fclose(f);
+  return true;
+}
 
 namespace {
 
@@ -35,6 +52,7 @@ void PrintSummary(const CliFrontend& frontend, int code) {
 int ExtractCommand(const std::string& archive, const std::vector<std::string>& masks,
                    const ExtractSwitches& switches, bool test) {
   namespace fs = std::filesystem;
+  if (!CanOpenArchive(archive)) return static_cast<int>(ExitCode::OpenFailed);
   CliFrontend frontend;
   ProgressLine progress(!switches.quiet);
   frontend.quiet = switches.quiet;

@@ -60,6 +60,7 @@ void CopyOem(const char* oem, char* out, size_t size) {
 }
 
 int ListCommand(const std::string& archive) {
+  if (!CanOpenArchive(archive)) return static_cast<int>(ExitCode::OpenFailed);
   CliFrontend frontend;
   SetFrontend(&frontend);
   BuildCrcTable();

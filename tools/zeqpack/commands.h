@@ -28,6 +28,9 @@ std::string RatioText(uint64_t packed, uint64_t size);
 
 int AddCommand(const std::string& archive, const std::vector<std::string>& paths,
                const AddSwitches& switches);
+// Says why an archive cannot be opened (the system's reason).
+bool CanOpenArchive(const std::string& archive);
+
 int ListCommand(const std::string& archive);
 // `test` decodes and checks every entry without writing.
 int ExtractCommand(const std::string& archive, const std::vector<std::string>& masks,
