@@ -15,10 +15,6 @@
 
 namespace zeq::cli {
 
-namespace {
-
-}  // namespace
-
 // The core's message has no reason: the system's is given here.
 bool CanOpenArchive(const std::string& archive) {
   std::FILE* f = std::fopen(archive.c_str(), "rb");
