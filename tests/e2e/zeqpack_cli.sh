@@ -89,22 +89,21 @@ check missing-input 6 'cannot find app/nope: No such file or directory' \
 no_output out.zeq
 # Reading a file without permission fails for root too once root has given
 # up the capabilities that bypass permissions; setpriv does that.
-mkdir -m 777 locked
+mkdir locked
 cp app/data.txt locked/secret
 chmod 000 locked/secret
-if [ "$(id -u)" -ne 0 ]; then
-  check unreadable-input 6 'cannot open locked/secret: Permission denied' \
-    -- "$Z" a locked/out.zeq locked/secret
-  no_output locked/out.zeq
-elif command -v setpriv > /dev/null &&
-  setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all true 2> /dev/null &&
-  setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all test -x "$Z"; then
-  check unreadable-input 6 'cannot open locked/secret: Permission denied' \
-    -- setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all \
-    "$Z" a locked/out.zeq locked/secret
-  no_output locked/out.zeq
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(setpriv --bounding-set=-dac_override,-dac_read_search)
+fi
+if [ ${#as_user[@]} -gt 0 ] && ! command -v setpriv > /dev/null; then
+  echo "NOTE: unreadable-input not checked: running as root without setpriv"
+elif "${as_user[@]}" cat locked/secret > /dev/null 2>&1; then
+  echo "NOTE: unreadable-input not checked: locked/secret can be read all the same"
 else
-  echo "NOTE: unreadable-input not checked: running as root without setpriv, or the build is not reachable for user 65534"
+  check unreadable-input 6 'cannot open locked/secret: Permission denied' \
+    -- "${as_user[@]}" "$Z" a locked/out.zeq locked/secret
+  no_output locked/out.zeq
 fi
 mkdir odd
 printf x > 'odd/back\slash.txt'
