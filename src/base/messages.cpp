@@ -55,6 +55,12 @@ constexpr Entry kStrings[] = {
     {153, "manually.</lI><br><br>"},
     {154, "<lI>If the destination folder does not exist, it will be"},
     {155, "created automatically before extraction.</lI></ul>"},
+    {160, "Skipping the link %s: its target %s lies outside the destination"},
+    {161, "Cannot create the link %s"},
+    {162, "Installed %d files (%s bytes) into %s in %s s"},
+    {163,
+     "Nothing was installed: there is no terminal to confirm on; run with /s to install "
+     "without questions"},
 };
 
 MessageTranslator gTranslator = nullptr;

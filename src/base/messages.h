@@ -42,6 +42,11 @@ enum MessageId : int32_t {
   kMsgAllFiles = 133,
   kMsgIntroFirst = 150,
   kMsgIntroLast = 155,
+  // Unix systems only: links, the summary of a run, a run that could not ask.
+  kMsgLinkOutside = 160,
+  kMsgLinkNotCreated = 161,
+  kMsgRunSummary = 162,
+  kMsgNoTerminal = 163,
 };
 
 // The built-in text of an id; "" for ids the table does not have.

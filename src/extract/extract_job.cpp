@@ -32,6 +32,8 @@ constexpr int64_t kPreAllocateRatio = 2048;
 constexpr int64_t kPreAllocateLimit = 100000000;
 
 constexpr uint8_t kCreatorWindows = 2;
+// An unpacked size of 0xFFFFFFFF without high bits: the size was not known.
+constexpr int64_t kUnknownUnpackedSize = int64_t{0x7FFFFFFF} << 32;
 
 bool HasWide(const char16_t* wide) {
   return wide != nullptr && wide[0] != 0;
@@ -110,6 +112,7 @@ void ExtractJob::ExtractOneArchive(ExtractOptions& options) {
     while (ProcessBlock(options, *reader, reader->FetchHeader())) {
     }
   }
+  unixEntries_.Finish(options, archiveName);
   RestoreFolderTimes();
   // The pipe must not keep pointing at what this archive owned.
   archive = nullptr;
@@ -147,7 +150,15 @@ bool ExtractJob::SwitchToNextVolume(ArchiveReader& reader) {
 
 bool ExtractJob::ProcessBlock(ExtractOptions& options, ArchiveReader& reader, uint32_t size) {
   if (size == 0) {
-    if (!continuesInNextVolume) return false;
+    if (!continuesInNextVolume) {
+      // Every archive is closed by an end block; a file that simply stops
+      // after a block was cut short.
+      if (reader.IsOpen() && reader.blockStart == reader.Length()) {
+        ReportError(archiveName, LoadMessage(kMsgUnexpectedEnd));
+        RecordExitCode(ExitCode::Warning);
+      }
+      return false;
+    }
     if (!SwitchToNextVolume(reader)) return false;
     // The switch has read the first header of the new volume.
   }
@@ -190,6 +201,7 @@ bool ExtractJob::ProcessFileHeader(ExtractOptions& options, ArchiveReader& reade
     return true;
   }
   if (entry.Has(EntryFlag::HasVersion) && !w.exact) w.selected = false;
+  w.unixEntry = TakeUnixEntry(entry);
   reader.NormalizeAttributes();
 
   continuesInNextVolume = entry.Has(EntryFlag::IntoNextVolume);
@@ -217,11 +229,14 @@ bool ExtractJob::ProcessFileHeader(ExtractOptions& options, ArchiveReader& reade
 
   if (entry.IsFolder()) {
     if (w.extract) ExtractFolder(options, entry, w.testOnly);
+    if (lastExtracted && w.unixEntry.fromUnix)
+      unixEntries_.AddFolder(destName, destWideName, w.unixEntry.mode);
     return true;
   }
 
   DiskFile out;
-  if (w.extract && w.testOnly) {
+  const bool link = w.extract && !w.testOnly && w.unixEntry.link;
+  if (w.extract && (w.testOnly || link)) {
     w.noWrite = true;
   } else if (w.extract) {
     w.extract = OpenOutput(options, entry, out);
@@ -233,9 +248,20 @@ bool ExtractJob::ProcessFileHeader(ExtractOptions& options, ArchiveReader& reade
   }
   if (w.extract) {
     StartEntryPipe(reader, entry, out, w);
+    // A link's target is kept until the archive is done.
+    if (link) SetMemoryOutput(linkTarget_, UnixEntries::kMaxTarget);
     DecodeEntryData(entry);
+    memoryOutput = false;
     if (reader.IsOpen()) reader.SkipToNextBlock();
     FinishOutput(options, entry, out, w);
+    if (link && ~unpackedCrc == entry.dataCrc && unpackedWritten == entry.unpackedSize &&
+        unpackedWritten <= UnixEntries::kMaxTarget) {
+      unixEntries_.AddLink(w.name, destName,
+                           std::string(reinterpret_cast<const char*>(linkTarget_),
+                                       static_cast<size_t>(unpackedWritten)));
+    } else if (lastExtracted && w.unixEntry.fromUnix) {
+      unixEntries_.ApplyFileMode(destName, destWideName, w.unixEntry.mode);
+    }
   }
   // An output still open here failed its CRC; `out` deletes it.
   if (out.IsOpen()) out.Delete();
@@ -389,8 +415,13 @@ void ExtractJob::DecodeEntryData(const FileEntry& entry) {
 
 void ExtractJob::FinishOutput(const ExtractOptions& options, const FileEntry& entry, DiskFile& out,
                               const EntryWork& w) {
+  // The output was reserved at the header's size: it ends where the data
+  // ended, and data shorter than the header says is damaged.
+  if (!w.noWrite && out.IsOpen()) out.Truncate();
+  const bool shortData =
+      entry.unpackedSize != kUnknownUnpackedSize && unpackedWritten < entry.unpackedSize;
   bool badCrc = false;
-  if (!w.skipSolid && ~unpackedCrc != entry.dataCrc) {
+  if (!w.skipSolid && (~unpackedCrc != entry.dataCrc || shortData)) {
     ReportError(
         archiveName,
         LoadMessage(entry.Has(EntryFlag::Encrypted) ? kMsgEncryptedCrcFailed : kMsgCrcFailed),

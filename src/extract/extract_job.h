@@ -13,6 +13,7 @@
 #include "base/path.h"
 #include "decode/lz_decoder.h"
 #include "extract/extract_options.h"
+#include "extract/unix_entries.h"
 
 namespace zeq {
 
@@ -84,6 +85,7 @@ class ExtractJob : public DataPipe {
     bool extract = false;
     bool skipSolid = false;  // decoded only to keep the solid state
     bool noWrite = false;
+    UnixEntry unixEntry;
   };
 
   bool ProcessFileHeader(ExtractOptions& options, ArchiveReader& reader);
@@ -109,6 +111,9 @@ class ExtractJob : public DataPipe {
     bool setM, setC, setA;
   };
   std::vector<FolderTimes> folderTimes_;
+  UnixEntries unixEntries_;
+  // The target of a link entry as it is decoded.
+  uint8_t linkTarget_[UnixEntries::kMaxTarget + 1];
   bool SwitchToNextVolume(ArchiveReader& reader);
 };
 

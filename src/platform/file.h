@@ -42,6 +42,12 @@ bool TruncateFile(FileHandle handle);
 bool IsCharacterDeviceOrPipe(FileHandle handle);
 bool RemoveFile(const char* name, const char16_t* wide);
 
+// Removes every file that OpenFile created (Create, CreateNew) and that is
+// still open: the unfinished outputs. Only calls that are safe inside a
+// signal handler are made; nothing to do where no signal can end the
+// process half-way (Windows).
+void RemoveUnfinishedFiles();
+
 // The operating system's last-error value (errno or GetLastError).
 uint32_t LastError();
 void SetLastError(uint32_t value);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/created_files.h"
 #include "platform/posix/native_name.h"
 
 namespace zeq::os {
@@ -40,10 +41,14 @@ FileHandle OpenFile(const char* name, const char16_t* wide, OpenMode mode, OpenF
       return kNoFile;
     }
   }
+  if (fd >= 0 && (mode == OpenMode::Create || mode == OpenMode::CreateNew)) {
+    NoteCreatedFile(fd, path.c_str());
+  }
   return fd < 0 ? kNoFile : static_cast<FileHandle>(fd);
 }
 
 bool CloseFile(FileHandle handle) {
+  ForgetCreatedFile(static_cast<int>(handle));
   return ::close(static_cast<int>(handle)) == 0;
 }
 

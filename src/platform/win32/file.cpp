@@ -44,6 +44,8 @@ FileHandle OpenFile(const char* name, const char16_t* wide, OpenMode mode, OpenF
   return reinterpret_cast<FileHandle>(h);
 }
 
+void RemoveUnfinishedFiles() {}
+
 bool CloseFile(FileHandle handle) {
   return CloseHandle(ToHandle(handle)) != 0;
 }

@@ -4,15 +4,29 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/file.h"
+
 namespace zeq::tty {
 
 namespace {
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCancelledStatus = 255;
+
 volatile sig_atomic_t gInterrupted = 0;
-struct sigaction gPrevious;
+volatile sig_atomic_t gSignalsSeen = 0;
+struct sigaction gPrevious[3];
 bool gCatching = false;
 
-void OnInterrupt(int) {
+// The first stop signal is a click on Cancel: the work ends at its next
+// check and cleans up as a cancel does. A second one does not wait.
+void OnStopSignal(int) {
+  const sig_atomic_t seen = gSignalsSeen;
+  gSignalsSeen = seen + 1;
+  if (seen > 0) {
+    zeq::os::RemoveUnfinishedFiles();
+    ::_exit(kCancelledStatus);
+  }
   gInterrupted = 1;
 }
 
@@ -41,15 +55,17 @@ bool ErrorIsTerminal() {
 void CatchInterrupt() {
   if (gCatching) return;
   struct sigaction action = {};
-  action.sa_handler = OnInterrupt;
+  action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
+  for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
   action.sa_flags = 0;  // no restart: a waiting read returns at once
-  if (::sigaction(SIGINT, &action, &gPrevious) == 0) gCatching = true;
+  for (int i = 0; i < 3; ++i) ::sigaction(kStopSignals[i], &action, &gPrevious[i]);
+  gCatching = true;
 }
 
 void ReleaseInterrupt() {
   if (!gCatching) return;
-  ::sigaction(SIGINT, &gPrevious, nullptr);
+  for (int i = 0; i < 3; ++i) ::sigaction(kStopSignals[i], &gPrevious[i], nullptr);
   gCatching = false;
 }
 

@@ -10,8 +10,9 @@ bool InputIsTerminal();
 bool OutputIsTerminal();
 bool ErrorIsTerminal();
 
-// Ctrl-C only raises a flag while the handler is installed; the dialog reads
-// it as a click on Cancel.
+// Ctrl-C, SIGTERM and SIGHUP only raise a flag while the handler is
+// installed; the dialog reads it as a click on Cancel. A second one removes
+// the unfinished output and ends the process at once with 255.
 void CatchInterrupt();
 void ReleaseInterrupt();
 // True once per Ctrl-C.

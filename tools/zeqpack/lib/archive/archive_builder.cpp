@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t kCopyBlock = 1 << 20;
 constexpr uint8_t kCreatorWindows = 2;
+constexpr uint8_t kCreatorUnix = 3;
 constexpr uint64_t kSmallSizeLimit = 0xFFFFFFFFu;  // this value means "not recorded"
 
 ExtTimeRecord RecordFor(uint64_t fileTime, TimeFields& fields) {
@@ -92,10 +93,12 @@ bool ArchiveBuilder::Begin(const std::string& path, const std::string& modulePat
 
 bool ArchiveBuilder::Add(const TreeItem& item) {
   EntrySpec spec;
-  spec.creatorOs = kCreatorWindows;
+  // Items with a Unix mode are recorded as made on Unix, mode in the
+  // attributes field.
+  spec.creatorOs = item.unixMode != 0 ? kCreatorUnix : kCreatorWindows;
   spec.needVersion = kStoredVersion;
   spec.method = kMethodStored;
-  spec.attributes = item.attributes;
+  spec.attributes = item.unixMode != 0 ? item.unixMode : item.attributes;
   NameField name = BuildNameField(item.archiveName, options_.nameForm);
   if (name.bytes.size() > kMaxNameField) {
     return Fail(BuildFailure::Read, "name too long for an archive: " + item.sourcePath);
@@ -134,6 +137,15 @@ bool ArchiveBuilder::Add(const TreeItem& item) {
   if (item.isFolder) {
     std::vector<uint8_t> header = HeaderBytes(spec);
     return WriteBytes(header.data(), header.size());
+  }
+  if (!item.linkTarget.empty()) {
+    // A link's data is its target, stored.
+    spec.packedSize = spec.unpackedSize = item.linkTarget.size();
+    spec.dataCrc = Crc32Of(item.linkTarget.data(), item.linkTarget.size());
+    std::vector<uint8_t> header = HeaderBytes(spec);
+    lastPacked_ = item.linkTarget.size();
+    return WriteBytes(header.data(), header.size()) &&
+           WriteBytes(item.linkTarget.data(), item.linkTarget.size());
   }
   // Stored entries leave the solid state alone on both sides, so a file too
   // large to pack can sit in the middle of a solid stream.

@@ -14,6 +14,12 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kAttrDirectory = 0x10;
 constexpr uint32_t kAttrKept = 0x01 | 0x02 | 0x04 | 0x20;  // read-only, hidden, system, archive
+constexpr uint32_t kUnixFolder = 0x4000;
+constexpr uint32_t kUnixFile = 0x8000;
+constexpr uint32_t kUnixLink = 0xA000;
+// Read, write and execute for user, group and others: the special bits are
+// not carried.
+constexpr uint32_t kUnixPermissions = 0777;
 
 std::string ArchiveForm(const std::string& name) {
   std::string out = name;
@@ -39,11 +45,8 @@ void AddPath(const std::string& path, const std::string& name, bool contentsOnly
     report.skipped.push_back({path, ec.message()});
     return;
   }
-  if (fs::is_symlink(st)) {
-    report.skipped.push_back({path, "a symbolic link (links are not followed)"});
-    return;
-  }
-  if (!fs::is_regular_file(st) && !fs::is_directory(st)) {
+  const bool link = fs::is_symlink(st);
+  if (!fs::is_regular_file(st) && !fs::is_directory(st) && !link) {
     report.skipped.push_back({path, "not a regular file or folder"});
     return;
   }
@@ -55,16 +58,29 @@ void AddPath(const std::string& path, const std::string& name, bool contentsOnly
       report.skipped.push_back({path, "its name holds '\\', which archives use between folders"});
       return;
     }
+    TreeItem item;
+    item.sourcePath = path;
+    item.archiveName = ArchiveForm(name);
+    item.isFolder = folder;
     FoundFile found;
     if (!FindOneFile(path.c_str(), nullptr, found)) {
       report.skipped.push_back({path, "cannot read its size and times"});
       return;
     }
-    TreeItem item;
-    item.sourcePath = path;
-    item.archiveName = ArchiveForm(name);
-    item.isFolder = folder;
     FillFromFound(found, item);
+    const uint32_t permissions = static_cast<uint32_t>(st.permissions()) & kUnixPermissions;
+    item.unixMode = (folder ? kUnixFolder : kUnixFile) | permissions;
+    if (link) {
+      // A link is stored, not followed: its data is the target.
+      item.linkTarget = fs::read_symlink(path, ec).string();
+      if (ec) {
+        report.skipped.push_back({path, "cannot read the link: " + ec.message()});
+        return;
+      }
+      item.size = item.linkTarget.size();
+      item.attributes = 0x20;
+      item.unixMode = kUnixLink | kUnixPermissions;
+    }
     items.push_back(item);
   }
   if (!folder) return;

@@ -14,6 +14,10 @@ struct TreeItem {
   bool isFolder = false;
   uint64_t size = 0;
   uint32_t attributes = 0;  // Windows attribute bits
+  // Unix file type and permission bits (0: not known, Windows attributes
+  // are recorded); a symbolic link has its target here.
+  uint32_t unixMode = 0;
+  std::string linkTarget;
   // UTC, 100 ns since 1601; 0 when unknown.
   uint64_t modificationTime = 0;
   uint64_t creationTime = 0;
@@ -26,7 +30,7 @@ struct SkippedPath {
 };
 
 struct ScanReport {
-  std::vector<SkippedPath> skipped;  // links, devices, unreadable entries
+  std::vector<SkippedPath> skipped;  // devices, sockets, unreadable entries
   std::vector<std::string> missing;  // named paths that do not exist
 };
 
