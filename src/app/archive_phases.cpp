@@ -11,6 +11,16 @@
 
 namespace zeq {
 
+namespace {
+
+ExtractionTotals gTotals;
+
+}  // namespace
+
+const ExtractionTotals& LastExtractionTotals() {
+  return gTotals;
+}
+
 void LoadScript() {
   BuildCrcTable();
   ResetErrorState();
@@ -34,6 +44,8 @@ void RunExtraction() {
   options->archiveNames.AddName(Settings().modulePath.c_str());
   options->restoreSecurity = true;
   job->RunCommand(*options);
+  gTotals.files = job->writtenFiles;
+  gTotals.bytes = job->writtenBytes;
   delete job;
   delete options;
 }

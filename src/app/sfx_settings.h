@@ -15,6 +15,10 @@ struct SfxSettings {
   std::string scriptText;  // the archive comment
   int32_t scriptLength = 0;
   bool tempMode = false;
+  // Existing files are replaced (overwriteAll) or kept (skipAll) without a
+  // question.
+  bool overwriteAll = false;
+  bool skipAll = false;
 };
 
 SfxSettings& Settings();

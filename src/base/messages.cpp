@@ -64,6 +64,7 @@ constexpr Entry kStrings[] = {
 };
 
 MessageTranslator gTranslator = nullptr;
+MessageVariant gVariant = nullptr;
 
 }  // namespace
 
@@ -75,12 +76,17 @@ const char* DefaultMessage(int32_t id) {
 }
 
 const char* LoadMessage(int32_t id) {
-  const char* text = DefaultMessage(id);
+  const char* text = gVariant != nullptr ? gVariant(id) : nullptr;
+  if (text == nullptr) text = DefaultMessage(id);
   if (gTranslator != nullptr) {
     const char* translated = gTranslator(id, text);
     if (translated != nullptr) return translated;
   }
   return text;
+}
+
+void SetMessageVariant(MessageVariant variant) {
+  gVariant = variant;
 }
 
 void SetMessageTranslator(MessageTranslator translator) {

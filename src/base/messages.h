@@ -56,6 +56,11 @@ const char* DefaultMessage(int32_t id);
 // one, else the built-in text. Never null.
 const char* LoadMessage(int32_t id);
 
+// A front end's own forms of some built-in texts (a terminal has keys, not
+// buttons); null keeps the built-in text. A translation still wins.
+using MessageVariant = const char* (*)(int32_t id);
+void SetMessageVariant(MessageVariant variant);
+
 // Installed by the message table when a localized block was loaded.
 using MessageTranslator = const char* (*)(int32_t id, const char* builtIn);
 void SetMessageTranslator(MessageTranslator translator);

@@ -436,6 +436,8 @@ void ExtractJob::FinishOutput(const ExtractOptions& options, const FileEntry& en
     out.Close();
     out.SetAttributes(entry.attributes);
     lastExtracted = true;
+    ++writtenFiles;
+    writtenBytes += unpackedWritten;
   }
   output = nullptr;
 }

@@ -62,6 +62,9 @@ class ExtractJob : public DataPipe {
   char password[128] = {};
   bool passwordGiven = false;
   int32_t extractedCount = 0;
+  // Files written in full and their bytes, for a summary.
+  int32_t writtenFiles = 0;
+  int64_t writtenBytes = 0;
   int32_t matchedCount = 0;
   bool exactOnly = true;
   bool lastExtracted = false;

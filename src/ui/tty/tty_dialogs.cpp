@@ -9,6 +9,7 @@
 #include "app/start_dialog.h"
 #include "base/dialog_state.h"
 #include "base/frontend.h"
+#include "base/messages.h"
 #include "html/html_text.h"
 #include "ui/tty/terminal.h"
 
@@ -131,6 +132,11 @@ int32_t TtyDialogs::AskUser() {
   const bool closing = Dialog().finished;
   if (!interactive_) {
     // Nobody can press Install; after a report the log has been written.
+    if (!closing && !toldNoTerminal_) {
+      toldNoTerminal_ = true;
+      EraseProgress();
+      tty::WriteErr(std::string(LoadMessage(kMsgNoTerminal)) + "\n", false);
+    }
     return closing ? kCtlInstall : kCtlCancel;
   }
   Render();
@@ -184,9 +190,9 @@ int32_t TtyDialogs::RunLicenseDialog() {
 void TtyDialogs::AppendLogLine(bool bold, const char* text) {
   EraseProgress();
   if (bold) {
-    tty::WriteErr(std::string(text) + "\n", true);
+    tty::WriteErr(NativePath(text) + "\n", true);
   } else if (!Quiet()) {
-    tty::WriteOut(std::string(text) + "\n");
+    tty::WriteOut(NativePath(text) + "\n");
   }
   // Redrawn by the next progress step.
 }
@@ -208,7 +214,7 @@ void TtyDialogs::EraseProgress() {
 
 int32_t TtyDialogs::ShowMessageBox(const char* text, const char* caption, uint32_t style) {
   EraseProgress();
-  tty::WriteErr(std::string(caption) + ": " + text + "\n", false);
+  tty::WriteErr(std::string(caption) + ": " + NativePath(text) + "\n", false);
   uint32_t buttons = style & 0x0F;
   if (buttons != kBoxRetryCancel && buttons != kBoxYesNo) return kAnswerOk;
   const bool retry = buttons == kBoxRetryCancel;
@@ -261,7 +267,14 @@ void TtyDialogs::CreateFolders(const std::string& path) {
 }
 
 bool TtyDialogs::EnterFolder(const std::string& path) {
-  return !path.empty() && ::chdir(NativePath(path).c_str()) == 0;
+  if (path.empty() || ::chdir(NativePath(path).c_str()) != 0) return false;
+  installedInto_ = CurrentFolder();
+  return true;
+}
+
+void TtyDialogs::ForceDestination(const std::string& path) {
+  destination_ = path;
+  destinationForced_ = true;
 }
 
 }  // namespace zeq

@@ -32,7 +32,14 @@ class TtyDialogs : public Dialogs {
   void ShowDialog() override;
 
   std::string DestinationText() override { return destination_; }
-  void SetDestinationText(const char* text) override { destination_ = text; }
+  void SetDestinationText(const char* text) override {
+    if (!destinationForced_) destination_ = text;
+  }
+  // The destination given on the command line: the script and the user
+  // cannot change it.
+  void ForceDestination(const std::string& path);
+  // The folder the files went into; empty when none was entered.
+  const std::string& InstalledInto() const { return installedInto_; }
 
   void ClearText() override { text_.clear(); }
   void BeginLog() override {}
@@ -61,6 +68,9 @@ class TtyDialogs : public Dialogs {
   std::string caption_;
   std::string text_;  // plain text shown in the text area
   std::string destination_;
+  bool destinationForced_ = false;
+  std::string installedInto_;
+  bool toldNoTerminal_ = false;
   std::string installLabel_;
   bool destinationEnabled_ = true;
   bool browseEnabled_ = true;
