@@ -55,7 +55,7 @@ start "$T/cancel"
 wait_for "[Enter] Install" 10
 pane > "$E2E_ARTIFACTS/tty_start_dialog.txt"
 pane | grep -qF "== Ombrel self-extracting archive ==" || fail "no caption"
-pane | grep -qF " Press Install button to start extraction." || fail "no default instructions"
+pane | grep -qF " Press Enter to start extraction." || fail "no default instructions"
 pane | grep -q "<b>\|<li>" && fail "instructions still hold tags"
 pane | grep -qF "Destination folder: $T/cancel" || fail "destination is not the current folder"
 tmux send-keys -t "$session" c Enter

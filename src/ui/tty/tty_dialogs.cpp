@@ -148,7 +148,8 @@ int32_t TtyDialogs::AskUser() {
   }
   while (true) {
     std::string prompt = "Destination folder: " + destination_ + "\n[Enter] " + installLabel_;
-    if (browseEnabled_ || destinationEnabled_) prompt += "   [b] Browse...";
+    const bool canBrowse = (browseEnabled_ || destinationEnabled_) && !destinationForced_;
+    if (canBrowse) prompt += "   [b] Browse...";
     prompt += "   [c] Cancel: ";
     tty::WriteOut(prompt);
     tty::ReadResult r = tty::ReadLine(line);
@@ -158,7 +159,7 @@ int32_t TtyDialogs::AskUser() {
     }
     if (line.empty()) return kCtlInstall;
     if (line == "c" || line == "C") return kCtlCancel;
-    if ((line == "b" || line == "B") && (browseEnabled_ || destinationEnabled_)) return kCtlBrowse;
+    if ((line == "b" || line == "B") && canBrowse) return kCtlBrowse;
   }
 }
 
