@@ -71,3 +71,21 @@ expect_archive_tests_ok() {
   "$ZEQPACK" t "$archive" > "$T/test-$name.log" || fail "zeqpack t ($name) failed"
   grep -q '^All OK' "$T/test-$name.log" || fail "zeqpack t ($name) did not say All OK"
 }
+
+# Makes the first entry of installer $1 claim 1000 bytes more than its data
+# gives, with the header check recomputed as anyone can: the low 16 bits of
+# the CRC-32 of the header from its third byte (gzip's trailer holds it).
+grow_first_entry() {
+  local f=$1 marker main header size crc unpacked
+  le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+  marker=$(grep -obUaP 'Zeq!\x1a\x07\x00' "$f" | tail -1 | cut -d: -f1)
+  main=$(od -An -tu2 -j $((marker + 12)) -N2 "$f" | tr -d ' ')
+  header=$((marker + 7 + main))
+  size=$(od -An -tu2 -j $((header + 5)) -N2 "$f" | tr -d ' ')
+  unpacked=$(od -An -tu4 -j $((header + 11)) -N4 "$f" | tr -d ' ')
+  { le16 $(((unpacked + 1000) & 65535)); le16 $(((unpacked + 1000) >> 16)); } |
+    dd of="$f" bs=1 seek=$((header + 11)) conv=notrunc status=none
+  crc=$(dd if="$f" bs=1 skip=$((header + 2)) count=$((size - 2)) status=none | gzip -c |
+    tail -c8 | od -An -tu4 -N4 | tr -d ' ')
+  le16 $((crc & 65535)) | dd of="$f" bs=1 seek="$header" conv=notrunc status=none
+}

@@ -88,6 +88,31 @@ expect_code 3 $rc "--check of a damaged installer"
 grep -qF "CRC failed in lib/libfoo.so.1" err.txt || fail "--check: no CRC line: $(cat err.txt)"
 cd ..
 
+# --- damaged data: a header that claims more than its data; a cut archive ---
+mkdir one && printf 'twelve bytes' > one/a.txt
+"$ZEQPACK" a -m0 -sfx "$ZEQSFX" long one/. > /dev/null
+grow_first_entry long
+"$ZEQPACK" a -m0 -sfx "$ZEQSFX" cut one/. > /dev/null
+truncate -s -7 cut  # the end block
+while IFS='|' read -r setup code line kept; do
+  mkdir "x-$setup"
+  rc=0; (cd "x-$setup" && "../$setup" /s > ../x-$setup.log 2>&1) || rc=$?
+  expect_code "$code" $rc "$setup: extraction"
+  grep -qxF "$line" "x-$setup.log" || fail "$setup: no \"$line\" in $(cat "x-$setup.log")"
+  if [ "$kept" = yes ]; then
+    cmp -s one/a.txt "x-$setup/a.txt" || fail "$setup: a.txt is not whole"
+  else
+    [ ! -e "x-$setup/a.txt" ] || fail "$setup: a.txt left ($(stat -c %s "x-$setup/a.txt") bytes)"
+  fi
+  rc=0; "$ZEQPACK" t "$setup" > "t-$setup.log" 2>&1 || rc=$?
+  expect_code "$code" $rc "$setup: zeqpack t"
+  rc=0; "./$setup" --check > "c-$setup.log" 2>&1 || rc=$?
+  expect_code "$code" $rc "$setup: --check"
+done <<'TABLE'
+long|3|CRC failed in a.txt|no
+cut|1|Unexpected end of archive|yes
+TABLE
+
 # --- the terminal: wording and the summary line ---
 plain=tree-plain
 mkdir -p $plain/sub; echo one > $plain/a.txt; echo two > $plain/sub/b.txt
