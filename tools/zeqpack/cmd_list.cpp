@@ -37,11 +37,14 @@ void PrintEntry(FileEntry& e) {
   const TimeFields& t = e.mtime;
   std::string ratio =
       e.IsFolder() ? "" : RatioText(static_cast<uint64_t>(e.packedSize), e.unpackedSize);
+  // Entries made on Unix hold a mode: 'L' marks a link, 'R' no owner write.
+  const bool unixMode = e.creatorOs == 3 && (e.attributes & 0xF000) != 0;
+  const char kind = e.IsFolder() ? 'D' : unixMode && (e.attributes & 0xF000) == 0xA000 ? 'L' : '-';
+  const bool readOnly = unixMode ? (e.attributes & 0200) == 0 : (e.attributes & kAttrReadOnly) != 0;
   std::printf("%c%c %12" PRId64 " %12" PRId64
               " %5s  %04d-%02d-%02d %02d:%02d:%02d  %08X  %-4s %s\n",
-              e.IsFolder() ? 'D' : '-', (e.attributes & kAttrReadOnly) ? 'R' : '-', e.unpackedSize,
-              e.packedSize, ratio.c_str(), t.year, t.month, t.day, t.hour, t.minute, t.second,
-              e.dataCrc, MethodText(e).c_str(), name);
+              kind, readOnly ? 'R' : '-', e.unpackedSize, e.packedSize, ratio.c_str(), t.year,
+              t.month, t.day, t.hour, t.minute, t.second, e.dataCrc, MethodText(e).c_str(), name);
 }
 
 }  // namespace
