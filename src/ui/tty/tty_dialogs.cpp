@@ -132,11 +132,7 @@ int32_t TtyDialogs::AskUser() {
   const bool closing = Dialog().finished;
   if (!interactive_) {
     // Nobody can press Install; after a report the log has been written.
-    if (!closing && !toldNoTerminal_) {
-      toldNoTerminal_ = true;
-      EraseProgress();
-      tty::WriteErr(std::string(LoadMessage(kMsgNoTerminal)) + "\n", false);
-    }
+    if (!closing) TellNoTerminal();
     return closing ? kCtlInstall : kCtlCancel;
   }
   Render();
@@ -168,7 +164,10 @@ int32_t TtyDialogs::RunLicenseDialog() {
   LicenseDialogInit(license);
   if (license.result >= 0) return license.result;
   // No one at the terminal can accept a license.
-  if (!interactive_) return 0;
+  if (!interactive_) {
+    TellNoTerminal();
+    return 0;
+  }
   EraseProgress();
   tty::WriteOut(Heading(license.caption) + license.text + "\n\n");
   std::string line;
@@ -196,6 +195,13 @@ void TtyDialogs::AppendLogLine(bool bold, const char* text) {
     tty::WriteOut(NativePath(text) + "\n");
   }
   // Redrawn by the next progress step.
+}
+
+void TtyDialogs::TellNoTerminal() {
+  if (toldNoTerminal_) return;
+  toldNoTerminal_ = true;
+  EraseProgress();
+  tty::WriteErr(std::string(LoadMessage(kMsgNoTerminal)) + "\n", false);
 }
 
 void TtyDialogs::SetProgress(uint32_t percent) {

@@ -64,6 +64,8 @@ class TtyDialogs : public Dialogs {
   void Render();
   void EraseProgress();
   bool Quiet() const;
+  // Says once why a run without a terminal does nothing.
+  void TellNoTerminal();
 
   std::string caption_;
   std::string text_;  // plain text shown in the text area
