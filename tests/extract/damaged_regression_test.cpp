@@ -122,12 +122,12 @@ TEST_F(DamagedRegressionTest, ExtractionAndTestAgreeOnEveryCase) {
     SaveCase(c);
     ui.lines.clear();
     EXPECT_EQ(RunFresh('T'), c.code);
-    if (c.line != nullptr) EXPECT_TRUE(HasErrorLine(c.line));
+    EXPECT_TRUE(c.line == nullptr || HasErrorLine(c.line));
     ui.lines.clear();
     EXPECT_EQ(RunFresh('X'), c.code);
-    if (c.line != nullptr) EXPECT_TRUE(HasErrorLine(c.line));
-    if (c.missing != nullptr) EXPECT_FALSE(fs::exists(c.missing));
-    if (c.present != nullptr) EXPECT_EQ(Read(c.present), kText);
+    EXPECT_TRUE(c.line == nullptr || HasErrorLine(c.line));
+    EXPECT_TRUE(c.missing == nullptr || !fs::exists(c.missing));
+    EXPECT_TRUE(c.present == nullptr || Read(c.present) == kText);
     for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
   }
 }
