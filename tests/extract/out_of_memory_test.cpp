@@ -21,6 +21,10 @@ struct Site {
   bool beforeEntries;
 };
 
+void PrintTo(const Site& site, std::ostream* os) {
+  *os << site.name;
+}
+
 CodingOptions Coding(MethodChoice method, FilterChoice filter = FilterChoice::Off,
                      FilterSpec forced = {}) {
   CodingOptions c;
