@@ -55,6 +55,20 @@ BOOL CALLBACK PrintChild(HWND w, LPARAM) {
   return TRUE;
 }
 
+// The first visible top-level window with the caption (hidden ones with the
+// same caption may exist beside it).
+struct Search {
+  const wchar_t* caption;
+  HWND found;
+};
+
+BOOL CALLBACK MatchTop(HWND w, LPARAM param) {
+  auto* search = reinterpret_cast<Search*>(param);
+  if (!IsWindowVisible(w) || TextOf(w) != search->caption) return TRUE;
+  search->found = w;
+  return FALSE;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -62,8 +76,10 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: window_text CAPTION\n");
     return 2;
   }
-  HWND top = FindWindowW(nullptr, argv[1]);
-  if (top == nullptr || !IsWindowVisible(top)) return 1;
+  Search search{argv[1], nullptr};
+  EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&search));
+  HWND top = search.found;
+  if (top == nullptr) return 1;
   std::printf("0\t(caption)\t%s\n", Utf8(TextOf(top)).c_str());
   EnumChildWindows(top, PrintChild, 0);
   std::fflush(stdout);
