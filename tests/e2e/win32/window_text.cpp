@@ -14,8 +14,8 @@ namespace {
 
 std::string Utf8(const std::wstring& w) {
   if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
-                              nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
+                              nullptr);
   std::string s(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
                       nullptr);
@@ -45,8 +45,7 @@ BOOL CALLBACK PrintChild(HWND w, LPARAM) {
     if (c == '\r') continue;
     line += c == '\n' ? std::string("\\n") : std::string(1, c);
   }
-  if ((GetWindowLongW(w, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP &&
-      lstrcmpiW(cls, L"Static") == 0) {
+  if ((GetWindowLongW(w, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP && lstrcmpiW(cls, L"Static") == 0) {
     DWORD_PTR image = 0;
     SendMessageTimeoutW(w, STM_GETIMAGE, IMAGE_BITMAP, 0, SMTO_ABORTIFHUNG, 5000, &image);
     if (image != 0) line += "\tbitmap";
