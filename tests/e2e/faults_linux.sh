@@ -57,11 +57,16 @@ fi
 
 # --- an address-space limit that the 256 MB text model cannot fit in ---
 mkdir text
-python3 -c '
-import random
-r = random.Random(4)
-words = ["".join(chr(97 + r.randrange(26)) for _ in range(r.randrange(2, 9))) for _ in range(300)]
-print(" ".join(r.choice(words) for _ in range(60000)))' > text/words.txt
+awk 'BEGIN {
+  srand(4)
+  for (i = 0; i < 300; i++) {
+    w = ""
+    for (j = 2 + int(rand() * 7); j > 0; j--) w = w sprintf("%c", 97 + int(rand() * 26))
+    words[i] = w
+  }
+  for (i = 0; i < 60000; i++) printf "%s ", words[int(rand() * 300)]
+  print ""
+}' > text/words.txt
 printf 'first entry\n' > text/a.txt
 note_log "$T/pack-ppm.log"
 "$ZEQPACK" a -mc=ppm -mm=256 -sfx "$ZEQSFX" ppmsetup text/. > pack-ppm.log || fail "zeqpack a -mc=ppm failed"
