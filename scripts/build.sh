@@ -30,7 +30,7 @@ for arch in x86_64 i686; do
   dir=build-win-$arch
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-$arch.cmake" >/dev/null
-  ninja -C "$dir" -j "$jobs" zeqsfx
+  ninja -C "$dir" -j "$jobs" zeqsfx zeq_window_text
 done
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \

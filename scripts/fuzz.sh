@@ -14,8 +14,11 @@ status=0
 for t in $targets; do
   corpus="$dir/corpus/$t"
   mkdir -p "$corpus"
+  # Seed inputs kept in the tree start the corpus (read only, never written).
+  seeds=()
+  [ ! -d "tests/fuzz/seeds/$t" ] || seeds=("tests/fuzz/seeds/$t")
   echo "== $t ($seconds s)"
   "$dir/tests/fuzz/$t" -max_total_time="$seconds" -max_len=65536 -timeout=30 -rss_limit_mb=4096 \
-    -print_final_stats=1 "$corpus" 2>&1 | grep -E "^(stat::number_of_executed_units|==|SUMMARY|Done)" || status=1
+    -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | grep -E "^(stat::number_of_executed_units|==|SUMMARY|Done)" || status=1
 done
 exit $status

@@ -13,4 +13,9 @@ void MemFree(void* block);
 // old block then stays valid.
 void* MemRealloc(void* block, size_t size);
 
+// Test support: while set, an allocation or resize for which the hook returns
+// true fails as if the heap were exhausted (the hook sees the size asked for).
+using AllocationFailureHook = bool (*)(size_t size);
+void SetAllocationFailureHook(AllocationFailureHook hook);
+
 }  // namespace zeq

@@ -1,15 +1,14 @@
 // Allocation failure anywhere ends the process through the error state, so
 // the standard containers can be used without exceptions crossing modules.
-#include <cstdlib>
 #include <new>
 
 #include "base/error_state.h"
+#include "base/memory.h"
 
 namespace {
 
 void* AllocateOrDie(std::size_t size) {
-  if (size == 0) size = 1;
-  void* p = std::malloc(size);
+  void* p = zeq::MemAlloc(size);
   if (p == nullptr) zeq::ReportOutOfMemory();
   return p;
 }
@@ -23,20 +22,20 @@ void* operator new[](std::size_t size) {
   return AllocateOrDie(size);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return std::malloc(size ? size : 1);
+  return zeq::MemAlloc(size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return std::malloc(size ? size : 1);
+  return zeq::MemAlloc(size);
 }
 void operator delete(void* p) noexcept {
-  std::free(p);
+  zeq::MemFree(p);
 }
 void operator delete[](void* p) noexcept {
-  std::free(p);
+  zeq::MemFree(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
+  zeq::MemFree(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
+  zeq::MemFree(p);
 }

@@ -5,16 +5,18 @@
 #include <cstdlib>
 
 #include "base/error_state.h"
+#include "base/memory.h"
 
 namespace zeq {
 
 BitReader::BitReader() {
-  buffer = static_cast<uint8_t*>(std::calloc(kBufferSize + kSpareBytes, 1));
+  buffer = static_cast<uint8_t*>(MemAlloc(kBufferSize + kSpareBytes));
   if (buffer == nullptr) ReportOutOfMemory();
+  std::memset(buffer, 0, kBufferSize + kSpareBytes);
 }
 
 BitReader::~BitReader() {
-  std::free(buffer);
+  MemFree(buffer);
 }
 
 uint32_t BitReader::ReadVarNumber() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/error_state.h"
+#include "base/memory.h"
 #include "decode/lz_tables.h"
 
 namespace zeq {
@@ -17,7 +18,7 @@ constexpr uint32_t kWindowSlack = 64;
 }  // namespace
 
 LzDecoder::LzDecoder(PackedSource& source, UnpackedSink& sink) : input(source), sink(&sink) {
-  window = static_cast<uint8_t*>(std::malloc(kWindowSize + kWindowSlack));
+  window = static_cast<uint8_t*>(MemAlloc(kWindowSize + kWindowSlack));
   if (window == nullptr) ReportOutOfMemory();
   // Distances may reach bytes no entry wrote; give them a defined value.
   std::memset(window, 0, kWindowSize + kWindowSlack);
@@ -26,7 +27,7 @@ LzDecoder::LzDecoder(PackedSource& source, UnpackedSink& sink) : input(source), 
 
 LzDecoder::~LzDecoder() {
   ResetFilters();
-  std::free(window);
+  MemFree(window);
 }
 
 void LzDecoder::StartEntry(bool solid) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/error_state.h"
+#include "base/memory.h"
 #include "decode/ppm_layout.h"
 
 namespace zeq {
@@ -67,7 +68,7 @@ bool PpmArena::StartArena(uint32_t megabytes) {
   if (size == capacity_ && base_ != nullptr) return true;
   StopArena();
   uint32_t bytes = size + kTailBytes;
-  base_ = static_cast<uint8_t*>(std::malloc(bytes));
+  base_ = static_cast<uint8_t*>(MemAlloc(bytes));
   if (base_ == nullptr) ReportOutOfMemory();
   std::memset(base_ + size, 0, kTailBytes);
   capacity_ = size;
@@ -79,7 +80,7 @@ bool PpmArena::StartArena(uint32_t megabytes) {
 void PpmArena::StopArena() {
   if (capacity_ != 0 || base_ != nullptr) {
     capacity_ = 0;
-    std::free(base_);
+    MemFree(base_);
     base_ = nullptr;
   }
   arenaEnd = textPos = unitsBase = lowFree = highFree = 0;

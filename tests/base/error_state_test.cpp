@@ -67,11 +67,7 @@ TEST(ErrorState, ReportErrorIsSilentAfterStopButOutOfMemoryIsNot) {
   Dialog().stopRequest = 1;
   ReportError("a.zeq", "Cannot open %s", "y.txt");
   EXPECT_EQ(ui.ErrorLines().size(), 1u);
-  try {
-    ReportOutOfMemory();
-  } catch (const ProcessEnded& e) {
-    EXPECT_EQ(e.status, 8);
-  }
+  EXPECT_EQ(test::EndStatusOf([] { ReportOutOfMemory(); }), 8);
   ASSERT_EQ(ui.ErrorLines().size(), 2u);
   EXPECT_EQ(ui.ErrorLines()[1], "Not enough memory");
 }
@@ -154,11 +150,7 @@ TEST(ErrorState, PollUserBreakIsQuietAtFirstThenStops) {
 TEST(ErrorState, AbortAfterStopStillEndsWithCancelledEvenAfterDamage) {
   RecordingFrontend ui;
   RecordExitCode(kDamaged);
-  try {
-    AbortWithCode(kCancel);
-  } catch (const ProcessEnded& e) {
-    EXPECT_EQ(e.status, 255);
-  }
+  EXPECT_EQ(test::EndStatusOf([] { AbortWithCode(kCancel); }), 255);
   EXPECT_EQ(RecordedExitCode(), kDamaged);
 }
 

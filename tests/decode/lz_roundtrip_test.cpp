@@ -130,7 +130,6 @@ TEST(LzDamage, TruncatedAndCorruptStreamsEndQuietly) {
     EXPECT_LE(got.size(), input.size());
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + std::min(got.size(), cut), input.begin()));
   }
-  std::vector<uint8_t> noise = PseudoRandomBytes(packed.size(), 11);
   for (uint32_t seed = 0; seed < 200; ++seed) {
     std::vector<uint8_t> bad = packed;
     std::vector<uint8_t> r = PseudoRandomBytes(8, seed);
@@ -140,7 +139,13 @@ TEST(LzDamage, TruncatedAndCorruptStreamsEndQuietly) {
     }
     std::vector<uint8_t> got = h.Decode(bad, input.size());
     EXPECT_LE(got.size(), input.size());
-    h.Decode(bad, input.size(), true);  // solid continuation after damage
+    // A solid continuation after damage stays within its limit, and the
+    // next non-solid entry starts clean.
+    got = h.Decode(bad, input.size(), true);
+    EXPECT_LE(got.size(), input.size());
+    if (seed % 20 == 0) {
+      ASSERT_EQ(h.Decode(packed, input.size()), input) << "after damage, seed " << seed;
+    }
   }
   for (uint32_t seed = 0; seed < 300; ++seed) {
     std::vector<uint8_t> junk = PseudoRandomBytes(1 + seed * 37 % 5000, 1000 + seed);
@@ -151,7 +156,6 @@ TEST(LzDamage, TruncatedAndCorruptStreamsEndQuietly) {
   h.source.failAfter = 100;
   std::vector<uint8_t> got = h.Decode(packed, input.size());
   EXPECT_LT(got.size(), input.size());
-  (void)noise;
 }
 
 }  // namespace

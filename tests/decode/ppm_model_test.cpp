@@ -114,6 +114,18 @@ std::vector<uint8_t> EncodeBlock(const std::vector<uint8_t>& data, PpmOptions op
   return packed;
 }
 
+// A model in any state (after damage, say) starts over on a reset block and
+// decodes it exactly.
+void ExpectResetDecodes(PpmModel& model, const std::vector<uint8_t>& packed,
+                        const std::vector<uint8_t>& data, uint32_t round) {
+  ByteSource src(packed);
+  int32_t escape = 2;
+  ASSERT_TRUE(model.StartPpmBlock(src, escape)) << round;
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(DecodeLiterals(model, escape, out, data.size())) << round;
+  EXPECT_TRUE(out == data) << round;
+}
+
 void ExpectRoundTrip(const std::vector<uint8_t>& data, PpmOptions opts) {
   std::vector<uint8_t> packed = EncodeBlock(data, opts);
   PpmModel model;
@@ -465,24 +477,38 @@ TEST(PpmModelTest, CorruptAndTruncatedStreams) {
     // Past the end the input reads zeros; a bounded number of characters.
     bool ok = DecodeLiterals(model, escape, out, data.size() + 1000);
     if (!ok || out != data) ++failures;
-    // Calls after a failure stay safe.
-    for (int i = 0; i < 50; ++i) model.DecodePpmChar();
+    // Calls after a failure give a byte or -1 ...
+    for (int i = 0; i < 50; ++i) {
+      int c = model.DecodePpmChar();
+      ASSERT_TRUE(c >= -1 && c <= 255) << c;
+    }
+    // ... and leave nothing behind that a reset block would inherit.
+    ExpectResetDecodes(model, packed, data, round);
   }
   EXPECT_GT(failures, 40);
 }
 
+// Noise after a valid header: whatever it decodes to, a byte at a time, the
+// model is rebuilt whole by the next reset block. (The crash-only variant of
+// this loop is the fuzz target fuzz_ppm_stream.)
 TEST(PpmModelTest, RandomStreamsAreSafe) {
+  std::vector<uint8_t> text = TextLike(20000, 17);
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     std::vector<uint8_t> bytes = Noise(3000, seed);
-    bytes[0] = static_cast<uint8_t>(0xA0 | (seed % 31 + 1));
+    PpmOptions options{static_cast<int>(seed % 31 + 2), 1};
+    bytes[0] = static_cast<uint8_t>(0xA0 | (options.order - 1));
     bytes[1] = 0;
     PpmModel model;
     ByteSource src(bytes);
     int32_t escape = 2;
     ASSERT_TRUE(model.StartPpmBlock(src, escape));
     for (int i = 0; i < 20000; ++i) {
-      if (model.DecodePpmChar() < 0 && i % 7 == 0) break;
+      int c = model.DecodePpmChar();
+      ASSERT_TRUE(c >= -1 && c <= 255) << c;
+      if (c < 0) break;
     }
+    EXPECT_LE(src.pos(), bytes.size() + 8u) << "read far past the input, seed " << seed;
+    ExpectResetDecodes(model, EncodeBlock(text, options), text, seed);
   }
 }
 
@@ -564,7 +590,13 @@ TEST(PpmModelTest, RecordsAndMatchesReadBackThroughTheHelpers) {
   // Past the end the model fails or yields noise; the helpers stay in bounds.
   uint8_t first;
   int32_t n;
-  for (int i = 0; i < 20; ++i) ReadPpmFilterRecord(model, first, bytes.data(), n);
+  for (int i = 0; i < 20; ++i) {
+    n = -1;
+    if (ReadPpmFilterRecord(model, first, bytes.data(), n)) {
+      EXPECT_GE(n, 0);
+      EXPECT_LE(n, static_cast<int32_t>(kPpmRecordMax));
+    }
+  }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 # The Windows start dialog under Wine and Xvfb, driven with xdotool: its
-# states (caption, bitmap, text, destination), Install, Cancel, silent runs,
-# a damaged entry, a destination that cannot be entered and Cancel during a
-# long extraction. Screenshots go to
-# $E2E_ARTIFACTS.
+# states (caption, bitmap, text, destination: read back from the window's
+# controls by window_text.exe), Install, Cancel, silent runs, a damaged entry
+# (the log's lines), an existing file, a destination that cannot be entered
+# and Cancel once a long extraction is under way. Screenshots and the
+# controls' texts go to the artifacts folder.
 source "$E2E_LIB"
 have_wine || skip "no Windows module or no wine64"
 [ -x "$ZEQPACK" ] || skip "no zeqpack"
 for tool in Xvfb xdotool import; do command -v $tool >/dev/null || skip "no $tool"; done
+window_text_exe="$(dirname "$ZEQSFX_EXE")/window_text.exe"
+[ -f "$window_text_exe" ] || skip "no window_text.exe beside the module"
 
 new_scratch dialog_start_dialog
 cd "$T"
@@ -18,13 +21,13 @@ cleanup() {
   [ -z "${app_pid:-}" ] || kill "$app_pid" 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
-trap cleanup EXIT
+at_exit cleanup
 if [ -z "${DISPLAY:-}" ]; then
-  display=":$(( 90 + $$ % 100 ))"
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # The server picks a free display and writes its number once it is ready.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> xvfb.display 2> xvfb.log &
   xvfb_pid=$!
-  export DISPLAY=$display
-  for _ in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+  wait_until 30 test -s xvfb.display || fail "Xvfb did not start"
+  export DISPLAY=":$(head -1 xvfb.display)"
 fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
@@ -37,14 +40,36 @@ head -c 100000 /dev/urandom > src/sub/b.bin
 cp "$ZEQSFX_EXE" bare.exe
 
 caption="Ombrel self-extracting archive"
-same_tree() { diff -r src "$1" >/dev/null || fail "$1 differs from the source"; }
-shot() { import -window root "$E2E_ARTIFACTS/dialog_$1.png"; }
+same_tree() { expect_same_tree src "$1"; }
+shot() { import -window root "$ART/$1.png" 2>/dev/null || true; }
+
+# The controls of the start dialog as window_text.exe reads them: one line
+# per control, "id<TAB>class<TAB>text[<TAB>bitmap]"; kept as $ART/$1.txt.
+controls() {  # name
+  timeout 60 /usr/lib/wine/wine64 "$window_text_exe" "$caption" 2>/dev/null | tr -d '\r' \
+    > "$ART/$1.txt" || true
+  cat "$ART/$1.txt"
+}
+control_text() {  # name, control id
+  controls "$1" | awk -F'\t' -v id="$2" '$1 == id { print $3; exit }'
+}
+# Waits until control $2 holds text $3 (a fixed string); fails after $4 s.
+wait_for_text() {  # name, control id, text, seconds
+  local i
+  for ((i = 0; i < $4; i++)); do
+    control_text "$1" "$2" | grep -qF -- "$3" && return 0
+    sleep 1
+  done
+  fail "$1: control $2 never showed \"$3\" (last read: $ART/$1.txt)"
+}
+kLog=103 kDestination=101 kBitmap=105 kInstall=1
 
 # Starts a program in a folder; app_pid is the Wine process.
 launch() {  # folder, program, arguments...
   local dir=$1 prog=$2; shift 2
   mkdir -p "$dir"
-  (cd "$dir" && exec timeout 180 /usr/lib/wine/wine64 "$T/$prog" "$@") &
+  note_log "$T/$dir.log"
+  (cd "$dir" && exec timeout 180 /usr/lib/wine/wine64 "$T/$prog" "$@") > "$T/$dir.log" 2>&1 &
   app_pid=$!
 }
 finish() {  # waits for the program; its exit code in rc
@@ -71,13 +96,17 @@ click_du() {  # window, x, y
 install_button() { click_du "$1" 241 214; }
 cancel_button() { click_du "$1" 308 214; }
 # Presses Return in a message box until it is gone: on a loaded machine a
-# single key press can arrive before the box has the focus.
+# single key press can arrive before the box has the focus. The box's window
+# may linger unmapped, and a Return sent after it would press the dialog's
+# default button: only a box still shown gets one, then time to go away.
+box_shown() { xdotool search --onlyvisible --name "^Error\$" 2>/dev/null | grep -qx "$1"; }
+box_gone() { ! box_shown "$1"; }
 dismiss_box() {  # box window
-  for _ in $(seq 1 20); do
-    xdotool getwindowgeometry "$1" >/dev/null 2>&1 || return 0
+  for _ in $(seq 1 10); do
+    box_shown "$1" || return 0
     xdotool windowfocus "$1" 2>/dev/null || true
     xdotool key --window "$1" Return 2>/dev/null || true
-    sleep 0.5
+    wait_until 3 box_gone "$1" && return 0
   done
   fail "the message box does not close"
 }
@@ -93,7 +122,7 @@ close_until_exit() {  # window
 # --- the module alone: no archive, the log shows why; Cancel gives 255 ---
 launch bare bare.exe
 w=$(find_window "$caption" 60) || fail "no start dialog for the bare module"
-sleep 1
+wait_for_text bare_module $kLog "The archive is either in unknown format or damaged" 60
 shot bare_module
 cancel_button "$w"
 finish
@@ -102,9 +131,21 @@ expect_code 255 $rc "bare module, Cancel"
 # --- an installer: default instructions, destination; Cancel ---
 launch cancel setup.exe
 w=$(find_window "$caption" 60) || fail "no start dialog"
-sleep 1
+wait_for_text installer_start $kLog "Press Install button to start extraction." 60
 shot installer_start
 [ "$(xdotool getwindowname "$w")" = "$caption" ] || fail "caption"
+start_controls=$(cat "$ART/installer_start.txt")
+grep -qF "use browse button to select the destination folder" <<< "${start_controls,,}" ||
+  fail "the instructions lack the Browse line"
+grep -q '<b>\|<li>' <<< "$(awk -F'\t' '$1 == 103' <<< "$start_controls")" &&
+  fail "the instructions still hold tags"
+awk -F'\t' '$1 == 105 && $4 == "bitmap"' <<< "$start_controls" | grep -q . ||
+  fail "the side panel holds no bitmap"
+destination=$(awk -F'\t' '$1 == 101 { print $3 }' <<< "$start_controls")
+[[ ${destination,,} == *'\cancel' || ${destination,,} == *'\cancel\' ]] ||
+  fail "destination field reads \"$destination\", not the current folder"
+[ "$(awk -F'\t' '$1 == 1 { print $3 }' <<< "$start_controls")" = "Install" ] ||
+  fail "the first button does not read Install"
 cancel_button "$w"
 finish
 expect_code 255 $rc "Cancel before Install"
@@ -113,7 +154,7 @@ expect_code 255 $rc "Cancel before Install"
 # --- Install extracts into the current folder ---
 launch install setup.exe
 w=$(find_window "$caption" 60) || fail "no start dialog"
-sleep 1
+wait_for_text install_start $kLog "Press Install button" 60
 install_button "$w"
 finish
 expect_code 0 $rc "Install"
@@ -135,17 +176,36 @@ offset=$(grep -obUa 'zeq-e2e-payload' damaged.exe | tail -1 | cut -d: -f1)
 printf 'J' | dd of=damaged.exe bs=1 seek="$offset" conv=notrunc 2>/dev/null
 launch broken damaged.exe
 w=$(find_window "$caption" 60) || fail "no start dialog"
-sleep 1
+wait_for_text damaged_start $kLog "Press Install button" 60
 install_button "$w"
 box=$(find_window "Error" 30) || fail "no report box"
-sleep 1
 shot damaged_report
 dismiss_box "$box"
-sleep 1
+# The log shows the work and the failure; the first button reads Close.
+wait_for_text damaged_close $kInstall "Close" 30
 shot damaged_close
-close_until_exit "$w"  # the button now reads "Close"
+damaged_log=$(control_text damaged_log $kLog)
+for line in "Extracting a.txt" "CRC failed in a.txt" "Extracting sub\\b.bin"; do
+  grep -qF -- "$line" <<< "$damaged_log" || fail "the log lacks \"$line\": $damaged_log"
+done
+close_until_exit "$w"
 finish
 expect_code 3 $rc "damaged entry"
+[ ! -e broken/a.txt ] || fail "the entry that failed its CRC was left behind"
+cmp -s src/sub/b.bin broken/sub/b.bin || fail "the entry after the damaged one is missing"
+
+# --- an existing file: the dialog run leaves it as it is (nothing can ask
+# about it) and extracts the rest ---
+mkdir -p existing
+printf 'mine\n' > existing/a.txt
+launch existing setup.exe
+w=$(find_window "$caption" 60) || fail "no start dialog"
+wait_for_text existing_start $kLog "Press Install button" 60
+install_button "$w"
+finish
+expect_code 0 $rc "Install over an existing file"
+[ "$(cat existing/a.txt)" = mine ] || fail "the existing a.txt was replaced"
+cmp -s src/sub/b.bin existing/sub/b.bin || fail "sub/b.bin not extracted beside the existing file"
 
 # --- a destination that cannot be entered: one box, exit 1, nothing written ---
 # A plain file stands where a folder of the destination must go. (The name
@@ -154,31 +214,35 @@ mkdir -p blocked
 printf 'x' > blocked/afile
 launch blocked setup.exe
 w=$(find_window "$caption" 60) || fail "no start dialog"
-sleep 1
+wait_for_text blocked_start $kLog "Press Install button" 60
 click_du "$w" 170 162  # the destination field
 xdotool key --window "$w" End shift+Home
 xdotool type --window "$w" --delay 20 'afile\sub'
-sleep 0.5
+wait_for_text blocked_typed $kDestination 'afile\sub' 30
 install_button "$w"
 box=$(find_window "Error" 30) || fail "no box for the destination"
-sleep 1
 shot destination_not_accessible
 dismiss_box "$box"
 finish
 expect_code 1 $rc "destination that cannot be entered"
 [ "$(ls -A blocked)" = afile ] || fail "files written although the destination failed"
 
-# --- Cancel during a long extraction: 255, no partial file ---
+# --- Cancel once a long extraction is under way (the output exists and
+# has grown; its size is set in advance, its blocks tell what was written):
+# 255, no partial file ---
 mkdir big
 head -c 400000000 /dev/zero > big/huge.bin
 "$ZEQPACK" a -m0 -sfx "$ZEQSFX_EXE" bigsetup.exe big/. >/dev/null
 rm -rf big
 launch stop bigsetup.exe
 w=$(find_window "$caption" 60) || fail "no start dialog"
-sleep 1
+wait_for_text stop_start $kLog "Press Install button" 60
 install_button "$w"
-for _ in $(seq 1 100); do [ -e stop/huge.bin ] && break; sleep 0.02; done
+grown() { [ "$(allocated_kib stop/huge.bin || echo 0)" -ge 4096 ]; }
+wait_until 120 grown || fail "the extraction never got under way (huge.bin did not grow)"
 shot long_extraction
+kill -0 "$app_pid" 2>/dev/null || fail "the extraction ended before Cancel"
+[ "$(allocated_kib stop/huge.bin)" -lt 390000 ] || fail "huge.bin was complete before Cancel"
 cancel_button "$w"
 finish
 rm -f bigsetup.exe

@@ -38,6 +38,4 @@ PY
 FILTER_PPM_VARIANTS=("" "-s")
 
 # Every file of tree $1 is in $2 with the same bytes, and nothing more.
-same_tree() {
-  diff -r "$1" "$2" > /dev/null || fail "extracted tree $2 differs from $1"
-}
+same_tree() { expect_same_tree "$1" "$2"; }

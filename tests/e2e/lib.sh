@@ -2,13 +2,59 @@
 set -euo pipefail
 
 skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# A fresh scratch folder for this test: $T.
+# The log of the program run last (note_log): fail shows its tail.
+LAST_LOG=
+note_log() { LAST_LOG=$1; }
+
+# Commands run when the script ends, pass or fail (at_exit adds one).
+EXIT_COMMANDS=()
+at_exit() { EXIT_COMMANDS+=("$1"); }
+run_exit_commands() {
+  local c
+  for c in "${EXIT_COMMANDS[@]}"; do eval "$c" || true; done
+}
+trap run_exit_commands EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  # Without a noted log, the newest log of the scratch folder.
+  [ -n "$LAST_LOG" ] || LAST_LOG=$(ls -t "${T:-/nonexistent}"/*.log 2>/dev/null | head -1 || true)
+  if [ -n "$LAST_LOG" ] && [ -f "$LAST_LOG" ]; then
+    echo "--- last lines of $LAST_LOG:" >&2
+    tail -n 25 "$LAST_LOG" >&2
+    echo "---" >&2
+  fi
+  keep_logs
+  [ -z "${ART:-}" ] || echo "artifacts kept in $ART (scratch folder $T)" >&2
+  exit 1
+}
+
+# A fresh scratch folder for this test, $T, and its artifacts folder, $ART,
+# where the run logs are copied when the script ends.
 new_scratch() {
   T="$E2E_WORK/$1"
-  rm -rf "$T"
-  mkdir -p "$T" "$E2E_ARTIFACTS"
+  ART="$E2E_ARTIFACTS/$1"
+  rm -rf "$T" "$ART"
+  mkdir -p "$T" "$ART"
+  at_exit keep_logs
+}
+
+# Copies the logs and captured outputs of the scratch folder (two levels
+# deep, small files only) into $ART, keeping their relative paths.
+keep_logs() {
+  [ -n "${T:-}" ] && [ -d "$T" ] && [ -n "${ART:-}" ] || return 0
+  (cd "$T" && find . -maxdepth 2 -type f \( -name '*.log' -o -name 'out.txt' -o -name 'err.txt' \) \
+    -size -2M -print0 | xargs -0 -r cp --parents -t "$ART") 2>/dev/null || true
+}
+
+# expect_same_tree SOURCE COPY: the same files bit for bit; the differences
+# are kept in $ART.
+expect_same_tree() {
+  local report
+  report="$ART/diff-$(echo "${2#"$T"/}" | tr '/' '_').txt"
+  diff -r "$1" "$2" > "$report" 2>&1 || fail "$2 differs from $1 (see $report)"
+  rm -f "$report"
 }
 
 have_wine() {
@@ -25,6 +71,21 @@ expect_code() {
   local want=$1 got=$2 what=$3
   [ "$got" -eq "$want" ] || fail "$what: exit code $got, expected $want"
 }
+
+# Waits up to $1 seconds for the command (the rest) to succeed, polling.
+wait_until() {
+  local seconds=$1 i
+  shift
+  for ((i = 0; i < seconds * 20; i++)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Blocks allocated to file $1 (its size may be set in advance: the blocks
+# tell how much has been written).
+allocated_kib() { du -k "$1" 2>/dev/null | cut -f1; }
 
 # Wine for a silent run: the silent run still creates the start dialog (it
 # just never shows it), so Wine needs a display; display_run prefixes the
@@ -45,6 +106,7 @@ prepare_silent_wine() {
 pack_installer() {
   local name=$1 switches=$2 tree=$3 module=$4 setup=$5
   # shellcheck disable=SC2086 # the switches are words
+  note_log "$T/pack-$name.log"
   "$ZEQPACK" a $switches -sfx "$module" "$setup" "$tree/." > "$T/pack-$name.log" ||
     fail "zeqpack a $switches failed"
 }
@@ -54,6 +116,7 @@ pack_installer() {
 run_installer_silently() {
   local name=$1 setup=$2 rc=0
   mkdir "$T/run-$name"
+  note_log "$T/run-$name.log"
   if [[ $setup == *.exe ]]; then
     (cd "$T/run-$name" &&
       "${display_run[@]}" bash -c 'source "$E2E_LIB"; run_wine "$0" /s' "$setup" \
@@ -68,6 +131,7 @@ run_installer_silently() {
 # zeqpack t passes archive $2 and says so.
 expect_archive_tests_ok() {
   local name=$1 archive=$2
+  note_log "$T/test-$name.log"
   "$ZEQPACK" t "$archive" > "$T/test-$name.log" || fail "zeqpack t ($name) failed"
   grep -q '^All OK' "$T/test-$name.log" || fail "zeqpack t ($name) did not say All OK"
 }

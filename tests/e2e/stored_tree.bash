@@ -37,12 +37,11 @@ file_times() {
 # times, and the read-only file without write permission.
 compare_trees() {
   local src=$1 out=$2
-  diff -r "$src" "$out" > "$E2E_ARTIFACTS/$(basename "$T")-diff.txt" 2>&1 ||
-    fail "trees differ (see $E2E_ARTIFACTS/$(basename "$T")-diff.txt)"
+  expect_same_tree "$src" "$out"
   diff <(cd "$src" && find . -type d | LC_ALL=C sort) <(cd "$out" && find . -type d | LC_ALL=C sort) ||
     fail "folders differ"
-  diff <(file_times "$src") <(file_times "$out") > "$E2E_ARTIFACTS/$(basename "$T")-times.txt" ||
-    fail "modification times differ (see $E2E_ARTIFACTS/$(basename "$T")-times.txt)"
+  diff <(file_times "$src") <(file_times "$out") > "$ART/times.txt" ||
+    fail "modification times differ (see $ART/times.txt)"
   case "$(stat -c %A "$out/read-only.txt")" in
     *w*) fail "read-only.txt lost its read-only attribute" ;;
   esac

@@ -13,7 +13,7 @@ head -c 200000 /dev/urandom > src/sub/b.bin
 "$ZEQPACK" a -m0 -sfx "$ZEQSFX" setup.bin src/. >/dev/null
 chmod +x setup.bin
 
-same_tree() { diff -r src "$1" >/dev/null || fail "$1 differs from the source"; }
+same_tree() { expect_same_tree src "$1"; }
 
 # --- without a terminal: no one presses Install ---
 mkdir none && cd none
@@ -39,7 +39,7 @@ wait_for() {  # text, seconds
     pane | grep -qF -- "$1" && return 0
     sleep 0.1
   done
-  pane > "$E2E_ARTIFACTS/tty_last_pane.txt"
+  pane > "$ART/last_pane.txt"
   fail "timed out waiting for: $1"
 }
 start() {  # folder, arguments...
@@ -49,11 +49,11 @@ start() {  # folder, arguments...
   tmux new-session -d -s "$session" -x 150 -y 50 \
     "cd '$dir' && '$T/setup.bin' $*; echo EXIT=\$?; sleep 60"
 }
-trap 'tmux kill-session -t "$session" 2>/dev/null || true' EXIT
+at_exit 'tmux kill-session -t "$session" 2>/dev/null || true'
 
 start "$T/cancel"
 wait_for "[Enter] Install" 10
-pane > "$E2E_ARTIFACTS/tty_start_dialog.txt"
+pane > "$ART/start_dialog.txt"
 pane | grep -qF "== Ombrel self-extracting archive ==" || fail "no caption"
 pane | grep -qF " Press Enter to start extraction." || fail "no default instructions"
 pane | grep -q "<b>\|<li>" && fail "instructions still hold tags"
@@ -66,6 +66,7 @@ start "$T/ctrlc"
 wait_for "[Enter] Install" 10
 tmux send-keys -t "$session" C-c
 wait_for "EXIT=255" 10
+[ -z "$(ls -A ctrlc)" ] || fail "Ctrl-C at the start dialog left files: $(ls -A ctrlc)"
 
 start "$T/install"
 wait_for "[Enter] Install" 10
@@ -103,21 +104,27 @@ tmux new-session -d -s "$session" -x 150 -y 50 \
 wait_for "[Enter] Install" 10
 tmux send-keys -t "$session" Enter
 wait_for "[Enter] Close" 20
-pane > "$E2E_ARTIFACTS/tty_damaged.txt"
+pane > "$ART/damaged.txt"
 pane | grep -qF "Some installation files are corrupt." || fail "no report on the terminal"
 tmux send-keys -t "$session" Enter
 wait_for "EXIT=3" 10
 
-# --- Ctrl-C during a long extraction: 255 and no partial file ---
+# --- Ctrl-C once a long extraction is under way (the output exists and has
+# grown: its size is set in advance, its blocks tell what was written): 255
+# and no partial file ---
 mkdir big
 head -c 400000000 /dev/zero > big/huge.bin
 "$ZEQPACK" a -m0 -sfx "$ZEQSFX" bigsetup.bin big/. >/dev/null
 rm -rf big
 chmod +x bigsetup.bin
 mkdir stop && cd stop
+note_log "$T/stop/err.txt"
 ../bigsetup.bin /s </dev/null >out.txt 2>err.txt &
 pid=$!
-for _ in $(seq 1 100); do [ -e huge.bin ] && break; sleep 0.02; done
+grown() { [ "$(allocated_kib huge.bin || echo 0)" -ge 4096 ]; }
+wait_until 60 grown || fail "the extraction never got under way (huge.bin did not grow)"
+kill -0 $pid 2>/dev/null || fail "the extraction ended before Ctrl-C"
+[ "$(allocated_kib huge.bin)" -lt 390000 ] || fail "huge.bin was complete before Ctrl-C"
 kill -INT $pid
 set +e; wait $pid; rc=$?; set -e
 cd ..

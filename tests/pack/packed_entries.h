@@ -20,9 +20,9 @@ struct PlainFile {
 
 // One entry per file, in order, as the builder would pack them at `level`;
 // in a solid run the entries continue one stream.
-inline std::vector<EntrySpec> PackFiles(const std::vector<PlainFile>& files, int level,
-                                        bool solid) {
-  EntryEncoder encoder(level, solid);
+inline std::vector<EntrySpec> PackFiles(const std::vector<PlainFile>& files, int level, bool solid,
+                                        const CodingOptions& coding = {}) {
+  EntryEncoder encoder(level, solid, coding);
   std::vector<EntrySpec> out;
   for (const PlainFile& f : files) {
     EntrySpec e;

@@ -3,6 +3,8 @@
 // the test catches (the library itself never throws).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -68,5 +70,18 @@ class RecordingFrontend : public Frontend {
   int pumps = 0;
   int endOfWorkSteps = 0;
 };
+
+// Runs `body`, which must end the process: the status it ended with, or -1
+// and a test failure when it returned instead.
+template <class Body>
+int EndStatusOf(Body body) {
+  try {
+    body();
+  } catch (const ProcessEnded& e) {
+    return e.status;
+  }
+  ADD_FAILURE() << "the process did not end";
+  return -1;
+}
 
 }  // namespace zeq::test
