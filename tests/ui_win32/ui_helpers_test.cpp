@@ -1,7 +1,9 @@
 // The dialogs' helpers in real windows (under Wine in the test command).
-#include <gtest/gtest.h>
-#include <richedit.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <richedit.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 
