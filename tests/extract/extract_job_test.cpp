@@ -150,7 +150,8 @@ TEST_F(ExtractTest, NamesLeavingTheDestinationLandInside) {
   for (const Case& c : cases) EXPECT_EQ(Read(c.landsAt), c.landsAt) << c.stored;
   // Nothing next to or above the destination.
   std::vector<std::string> outside;
-  for (const auto& e : fs::directory_iterator(root_)) outside.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(root_))
+    outside.push_back(e.path().filename().string());
   std::sort(outside.begin(), outside.end());
   EXPECT_EQ(outside, (Lines{"dest", "test.zeq"}));
 }

@@ -83,6 +83,34 @@ TEST_F(PlatformTest, FileReadWriteSeekAndTruncate) {
   EXPECT_TRUE(CloseFile(f));
 }
 
+TEST_F(PlatformTest, FilesReachPastFourGigabytes) {
+  // Sparse where the file system allows: only the last bytes are written.
+  const int64_t far = (int64_t{5} << 30) + 7;
+  std::string name = In("large.bin");
+  FileHandle f = OpenFile(name.c_str(), nullptr, OpenMode::Create);
+  ASSERT_NE(f, kNoFile);
+  ASSERT_TRUE(SeekFile(f, far));
+  EXPECT_EQ(TellFile(f), far);
+  ASSERT_EQ(WriteFile(f, "end", 3), 3);
+  EXPECT_EQ(FileLength(f), far + 3);
+  CloseFile(f);
+
+  f = OpenFile(name.c_str(), nullptr, OpenMode::Read);
+  ASSERT_NE(f, kNoFile) << "a file past 4 GiB cannot be opened";
+  EXPECT_EQ(FileLength(f), far + 3);
+  ASSERT_TRUE(SeekFile(f, far));
+  char buf[4] = {};
+  EXPECT_EQ(ReadFile(f, buf, sizeof buf), 3);
+  EXPECT_STREQ(buf, "end");
+  CloseFile(f);
+  FindHandle h;
+  FindEntry e;
+  ASSERT_EQ(FindFirst(name.c_str(), nullptr, h, e), FindResult::Found);
+  FindClose(h);
+  EXPECT_EQ(e.size, static_cast<uint64_t>(far + 3));
+  EXPECT_TRUE(RemoveFile(name.c_str(), nullptr));
+}
+
 TEST_F(PlatformTest, OpenModesOnExistingAndMissingFiles) {
   std::string name = In("once.txt");
   EXPECT_EQ(OpenFile(name.c_str(), nullptr, OpenMode::Read), kNoFile);
@@ -181,6 +209,15 @@ TEST_F(PlatformTest, TimesSetOnHandleAndPathReadBackBySearch) {
   ASSERT_EQ(FindFirst(sub.c_str(), nullptr, h, e), FindResult::Found);
   FindClose(h);
   EXPECT_EQ(e.lastWriteTime, folderTime);
+
+  // Before 1970 (negative seconds on POSIX), and past the end of 32-bit
+  // seconds in 2038: 1960-01-01 and 2107-12-31 23:59:58.
+  for (uint64_t edge : {uint64_t{113288544000000000}, uint64_t{159992927980000000}}) {
+    ASSERT_TRUE(SetPathTimes(name.c_str(), nullptr, nullptr, nullptr, &edge));
+    ASSERT_EQ(FindFirst(name.c_str(), nullptr, h, e), FindResult::Found);
+    FindClose(h);
+    EXPECT_EQ(e.lastWriteTime, edge);
+  }
   EXPECT_EQ(FindFirst(In("nothing*").c_str(), nullptr, h, e), FindResult::NotFound);
   EXPECT_EQ(h, kNoFind);
 }
