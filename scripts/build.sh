@@ -45,7 +45,7 @@ cmake -S . -B build-i686 -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DZEQ_HOST_ZEQPACK="$root/build/tools/zeqpack/zeqpack" >/dev/null
 ninja -C build-i686 -j "$jobs"
 cmake -S . -B build-win-tests -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" -DZEQ_WIN_TESTS=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64-tests.cmake" -DZEQ_WIN_TESTS=ON \
   -DZEQ_WINEPREFIX="$root/build/wineprefix" >/dev/null
 ninja -C build-win-tests -j "$jobs"
 
