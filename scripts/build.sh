@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything: the native tree (zeqsfx, zeqpack, tests, benchmarks) and
-# the two Windows modules (x86_64 and i686).
+# Builds everything: the native tree (zeqsfx, zeqpack, tests, benchmarks),
+# the two Windows modules (x86_64 and i686), the 32-bit Linux tree and the
+# Windows unit tests.
 # Usage: scripts/build.sh [--no-setup] [--sanitize]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,6 +37,17 @@ done
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DZEQ_WIN64_EXE="$root/build-win-x86_64/src/ui/win32/zeqsfx.exe" >/dev/null
 ninja -C build -j "$jobs"
+
+# The core for 32-bit x86 Linux, run through qemu-i386 by the tests, and the
+# unit tests of the Windows code, run under Wine.
+cmake -S . -B build-i686 -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-linux-i686.cmake" \
+  -DZEQ_HOST_ZEQPACK="$root/build/tools/zeqpack/zeqpack" >/dev/null
+ninja -C build-i686 -j "$jobs"
+cmake -S . -B build-win-tests -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64-tests.cmake" -DZEQ_WIN_TESTS=ON \
+  -DZEQ_WINEPREFIX="$root/build/wineprefix" >/dev/null
+ninja -C build-win-tests -j "$jobs"
 
 if [ "$sanitize" -eq 1 ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEQ_SANITIZE=ON "${launcher[@]}" >/dev/null

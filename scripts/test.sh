@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs every test: builds all targets (native, both Windows modules, and a
-# sanitizer build), then the unit tests, the sanitizer unit tests and the
-# end-to-end tests on Linux and under Wine.
+# Runs every test: builds all targets (native, both Windows modules, the
+# 32-bit Linux tree, the Windows unit tests and a sanitizer build), then the
+# unit tests, the sanitizer unit tests, the end-to-end tests on Linux and
+# under Wine, the 32-bit tests under qemu-i386 and the Windows unit tests
+# under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,4 +23,8 @@ ctest --test-dir build --output-on-failure -j "${ZEQ_JOBS:-$(nproc)}" || status=
 # release programs.
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "${ZEQ_JOBS:-$(nproc)}" -LE e2e || status=1
+# The 32-bit core under qemu-i386: its unit tests and the silent Linux runs.
+ctest --test-dir build-i686 --output-on-failure -j "${ZEQ_JOBS:-$(nproc)}" || status=1
+# The Windows code's unit tests under Wine.
+ctest --test-dir build-win-tests --output-on-failure -j "${ZEQ_JOBS:-$(nproc)}" || status=1
 exit $status

@@ -13,6 +13,8 @@ namespace {
 // followed by k zero bytes.
 uint32_t gTables[8][256];
 
+bool gTableForm = false;
+
 }  // namespace
 
 void BuildCrcTable() {
@@ -29,6 +31,14 @@ void BuildCrcTable() {
   }
 }
 
+void ForceCrcTableForm(bool force) {
+  gTableForm = force;
+}
+
+bool CrcUsesClmul() {
+  return !gTableForm && HaveClmulCrc();
+}
+
 const uint32_t* CrcTable() {
   if (gTables[0][1] == 0) BuildCrcTable();
   return gTables[0];
@@ -42,7 +52,7 @@ uint32_t UpdateCrc32(uint32_t crc, const void* data, size_t size) {
     crc = t0[(crc ^ *p) & 0xFF] ^ (crc >> 8);
   }
   // Long runs go to carry-less multiplication folding where the processor has it.
-  if (size >= 64 && HaveClmulCrc()) {
+  if (size >= 64 && CrcUsesClmul()) {
     size_t bulk = size & ~static_cast<size_t>(15);
     crc = UpdateCrc32Clmul(crc, p, bulk);
     p += bulk;

@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "crypto/crc32_clmul.h"
+
 namespace zeq {
 namespace {
 
@@ -26,7 +28,35 @@ TEST(Crc32, CheckValueAndTable) {
   EXPECT_EQ(UpdateCrc32(0x12345678u, "x", 0), 0x12345678u);
 }
 
-TEST(Crc32, SplitUpdatesAtEveryAlignmentMatchTheBytewiseLoop) {
+// Every case runs once with the table form forced and once with the form the
+// processor allows (carry-less multiplication where it has it), so both are
+// checked on a machine that has both.
+enum class CrcForm { Table, Clmul };
+
+class Crc32Forms : public ::testing::TestWithParam<CrcForm> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == CrcForm::Clmul && !HaveClmulCrc()) {
+      GTEST_SKIP() << "no carry-less multiplication on this processor";
+    }
+    ForceCrcTableForm(GetParam() == CrcForm::Table);
+    ASSERT_EQ(CrcUsesClmul(), GetParam() == CrcForm::Clmul);
+  }
+  void TearDown() override { ForceCrcTableForm(false); }
+};
+
+TEST_P(Crc32Forms, KnownAnswersOfLongBuffers) {
+  // 64 and more bytes reach the bulk step of either form.
+  std::vector<uint8_t> zeros(4096, 0), ones(256, 0xFF);
+  EXPECT_EQ(Crc32Of(zeros.data(), 64), 0x758D6336u);
+  EXPECT_EQ(Crc32Of(zeros.data(), 4096), 0xC71C0011u);
+  EXPECT_EQ(Crc32Of(ones.data(), 256), 0xFEA8A821u);
+  std::vector<uint8_t> counting(256);
+  for (size_t i = 0; i < counting.size(); ++i) counting[i] = static_cast<uint8_t>(i);
+  EXPECT_EQ(Crc32Of(counting.data(), 256), 0x29058C73u);
+}
+
+TEST_P(Crc32Forms, SplitUpdatesAtEveryAlignmentMatchTheBytewiseLoop) {
   std::mt19937 rng(7);
   std::vector<uint8_t> data(1000);
   for (auto& b : data) b = static_cast<uint8_t>(rng());
@@ -42,13 +72,7 @@ TEST(Crc32, SplitUpdatesAtEveryAlignmentMatchTheBytewiseLoop) {
   }
 }
 
-}  // namespace
-}  // namespace zeq
-
-namespace zeq {
-namespace {
-
-TEST(Crc32, LongBuffersOfEveryLengthNearTheFoldingSteps) {
+TEST_P(Crc32Forms, LongBuffersOfEveryLengthNearTheFoldingSteps) {
   std::mt19937 rng(11);
   std::vector<uint8_t> data(4096 + 64);
   for (auto& b : data) b = static_cast<uint8_t>(rng());
@@ -65,6 +89,12 @@ TEST(Crc32, LongBuffersOfEveryLengthNearTheFoldingSteps) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothForms, Crc32Forms, ::testing::Values(CrcForm::Table, CrcForm::Clmul),
+                         [](const auto& info) {
+                           return info.param == CrcForm::Table ? std::string("Table")
+                                                               : std::string("Clmul");
+                         });
 
 }  // namespace
 }  // namespace zeq

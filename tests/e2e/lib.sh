@@ -67,6 +67,13 @@ run_wine() {
   WINEDEBUG=-all timeout 300 /usr/lib/wine/wine64 "$@"
 }
 
+# Runs a Linux installer; through $ZEQSFX_RUNNER (words: an emulator and its
+# options) when the module is built for another architecture.
+run_setup() {
+  # shellcheck disable=SC2086 # the runner is words
+  ${ZEQSFX_RUNNER:-} "$@"
+}
+
 expect_code() {
   local want=$1 got=$2 what=$3
   [ "$got" -eq "$want" ] || fail "$what: exit code $got, expected $want"
@@ -123,7 +130,7 @@ run_installer_silently() {
         > "$T/run-$name.log" 2>&1) || rc=$?
     expect_code 0 "$rc" "zeqsfx.exe /s ($name)"
   else
-    (cd "$T/run-$name" && "$setup" /s > "$T/run-$name.log" 2>&1) || rc=$?
+    (cd "$T/run-$name" && run_setup "$setup" /s > "$T/run-$name.log" 2>&1) || rc=$?
     expect_code 0 "$rc" "zeqsfx /s ($name)"
   fi
 }

@@ -43,7 +43,7 @@ for name in default s; do
   printf '\x5a\xa5\x5a' | dd of="$T/damaged-$name" bs=1 seek=$((offset + 5000)) conv=notrunc status=none
   mkdir "$T/broken-$name"
   rc=0
-  (cd "$T/broken-$name" && "$T/damaged-$name" /s > "$T/broken-$name.log" 2>&1) || rc=$?
+  (cd "$T/broken-$name" && run_setup "$T/damaged-$name" /s > "$T/broken-$name.log" 2>&1) || rc=$?
   expect_code 3 "$rc" "damaged installer ($name)"
   [ ! -e "$T/broken-$name/big/headers.txt" ] || fail "$name: a file that failed its CRC was left behind"
   grep -q 'CRC failed in big.headers.txt' "$T/broken-$name.log" || fail "$name: no CRC error line"

@@ -11,7 +11,7 @@ chmod +x "$T/setup"
 
 mkdir "$T/run"
 rc=0
-(cd "$T/run" && "$T/setup" /s > "$T/run.log" 2>&1) || rc=$?
+(cd "$T/run" && run_setup "$T/setup" /s > "$T/run.log" 2>&1) || rc=$?
 expect_code 0 "$rc" "zeqsfx /s"
 compare_trees "$T/tree" "$T/run"
 
@@ -25,7 +25,7 @@ compare_trees "$T/tree" "$T/x"
 # count as extracted, so this is no warning.
 echo changed > "$T/run/empty.txt"
 rc=0
-(cd "$T/run" && "$T/setup" /s < /dev/null > "$T/again.log" 2>&1) || rc=$?
+(cd "$T/run" && run_setup "$T/setup" /s < /dev/null > "$T/again.log" 2>&1) || rc=$?
 expect_code 0 "$rc" "second zeqsfx /s"
 [ "$(cat "$T/run/empty.txt")" = changed ] || fail "an existing file was replaced without asking"
 : > "$T/run/empty.txt"
@@ -40,7 +40,7 @@ cp "$T/setup" "$T/damaged"
 printf '\xff' | dd of="$T/damaged" bs=1 seek=$((offset + 1000)) conv=notrunc status=none
 mkdir "$T/broken"
 rc=0
-(cd "$T/broken" && "$T/damaged" /s > "$T/broken.log" 2>&1) || rc=$?
+(cd "$T/broken" && run_setup "$T/damaged" /s > "$T/broken.log" 2>&1) || rc=$?
 expect_code 3 "$rc" "damaged installer"
 [ ! -e "$T/broken/Папка/random.bin" ] || fail "a file that failed its CRC was left behind"
 grep -q "CRC failed in Папка" "$T/broken.log" || fail "no CRC error line"

@@ -1,4 +1,6 @@
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "extract_fixture.h"
 
@@ -148,7 +150,8 @@ TEST_F(ExtractTest, NamesLeavingTheDestinationLandInside) {
   for (const Case& c : cases) EXPECT_EQ(Read(c.landsAt), c.landsAt) << c.stored;
   // Nothing next to or above the destination.
   std::vector<std::string> outside;
-  for (const auto& e : fs::directory_iterator(root_)) outside.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(root_))
+    outside.push_back(e.path().filename().string());
   std::sort(outside.begin(), outside.end());
   EXPECT_EQ(outside, (Lines{"dest", "test.zeq"}));
 }
@@ -174,6 +177,8 @@ TEST_F(ExtractTest, PlantedFileLinkIsReplacedNotWrittenThrough) {
   EXPECT_EQ(Read("victim.txt"), "payload");
 }
 
+// Read back through POSIX mode bits and local time.
+#ifndef _WIN32
 TEST_F(ExtractTest, ReadOnlyAttributeAndTimes) {
   EntrySpec ro = File("ro.txt", "read only", 0x21);
   EntrySpec timed = File("timed.txt", "t");
@@ -208,6 +213,7 @@ TEST_F(ExtractTest, ReadOnlyAttributeAndTimes) {
   EXPECT_EQ(local.tm_year + 1900, 2005);
   EXPECT_EQ(local.tm_hour, 0);
 }
+#endif
 
 TEST_F(ExtractTest, UnicodeNamesInBothForms) {
   // "é.txt" as UTF-8, and "Ж.txt" packed: narrow "?.txt", high byte 0x04,

@@ -1,8 +1,10 @@
 #include "file/disk_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -274,6 +276,8 @@ TEST_F(DiskFileTest, The257thFileWorksButIsNotTracked) {
   EXPECT_TRUE(IsRegisteredOpenFile(&extra));
 }
 
+// Devices and resource limits of POSIX systems.
+#ifndef _WIN32
 TEST_F(DiskFileTest, WriteFailureCancelledEndsTheProcess) {
   DiskFile f;
   ASSERT_TRUE(f.Open("/dev/full", nullptr, true));
@@ -344,6 +348,7 @@ TEST_F(DiskFileTest, CharacterDevices) {
   ASSERT_TRUE(g.Open(path.c_str(), nullptr));
   EXPECT_FALSE(g.IsCharDeviceOrPipe());
 }
+#endif
 
 }  // namespace
 }  // namespace zeq::test

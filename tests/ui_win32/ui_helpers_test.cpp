@@ -1,0 +1,136 @@
+// The dialogs' helpers in real windows (under Wine in the test command).
+#include <windows.h>
+// After windows.h, which it needs.
+#include <richedit.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui/win32/rich_log.h"
+#include "ui/win32/ui_services.h"
+
+namespace zeq::win {
+namespace {
+
+std::string Separator() {
+  char sep[8] = {};
+  GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, sep, sizeof sep);
+  return std::string(1, sep[0]);
+}
+
+TEST(GroupedNumber, ThousandsTakeTheLocaleSeparator) {
+  const std::string s = Separator();
+  ASSERT_FALSE(s.empty());
+  struct Case {
+    int32_t number;
+    std::string want;
+  } cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {999, "999"},
+      {1000, "1" + s + "000"},
+      {65536, "65" + s + "536"},
+      {1234567, "1" + s + "234" + s + "567"},
+      {2147483647, "2" + s + "147" + s + "483" + s + "647"},
+  };
+  for (const Case& c : cases) {
+    char out[20];
+    FormatGroupedNumber(c.number, out);
+    EXPECT_EQ(out, c.want) << c.number;
+  }
+}
+
+// A plain window standing in for the start dialog, with an edit control
+// where the template has its text control.
+class RichLogTest : public ::testing::Test {
+ protected:
+  static constexpr int kLogId = 1001;
+
+  void SetUp() override {
+    LoadUiModules();
+    instance_ = GetModuleHandleA(nullptr);
+    dialog_ = CreateWindowExA(0, "STATIC", "dialog", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+                              nullptr, instance_, nullptr);
+    ASSERT_NE(dialog_, nullptr);
+    HWND edit =
+        CreateWindowExA(0, "EDIT", "", WS_CHILD | ES_MULTILINE, 10, 10, 300, 200, dialog_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogId)), instance_, nullptr);
+    ASSERT_NE(edit, nullptr);
+  }
+  void TearDown() override {
+    if (dialog_ != nullptr) DestroyWindow(dialog_);
+    FreeUiModules();
+  }
+
+  HWND Log() const { return GetDlgItem(dialog_, kLogId); }
+
+  static std::string Text(HWND control) {
+    char buf[1024] = {};
+    GetWindowTextA(control, buf, sizeof buf);
+    return buf;
+  }
+
+  // The effects and colour of the characters [from, to).
+  static CHARFORMATA FormatOf(HWND control, LONG from, LONG to) {
+    SendMessageA(control, EM_SETSEL, from, to);
+    CHARFORMATA f = {};
+    f.cbSize = sizeof f;
+    SendMessageA(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&f));
+    return f;
+  }
+
+  HINSTANCE instance_ = nullptr;
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(RichLogTest, ReplacesTheEditControlUnderTheSameId) {
+  HWND old = Log();
+  ReplaceWithRichEdit(dialog_, kLogId, instance_);
+  HWND rich = Log();
+  ASSERT_NE(rich, nullptr);
+  EXPECT_NE(rich, old);
+  EXPECT_FALSE(IsWindow(old));
+  char cls[64] = {};
+  GetClassNameA(rich, cls, sizeof cls);
+  EXPECT_STREQ(cls, "RichEdit");
+  EXPECT_NE(GetWindowLongA(rich, GWL_STYLE) & ES_READONLY, 0);
+}
+
+TEST_F(RichLogTest, LinesAppendAtTheEndWithErrorsBoldAndRed) {
+  ReplaceWithRichEdit(dialog_, kLogId, instance_);
+  HWND log = Log();
+  AppendRichLine(log, false, "Extracting readme.txt");
+  AppendRichLine(log, true, "CRC failed in data.bin");
+  AppendRichLine(log, false, "Extracting setup.ini");
+  // Rich edit controls keep a bare CR per line break.
+  std::string text = Text(log);
+  for (std::string::size_type at; (at = text.find("\r\n")) != std::string::npos;) {
+    text.replace(at, 2, "\r");
+  }
+  EXPECT_EQ(text, "Extracting readme.txt\rCRC failed in data.bin\rExtracting setup.ini\r");
+
+  CHARFORMATA plain = FormatOf(log, 0, 10);
+  EXPECT_EQ(plain.dwEffects & CFE_BOLD, 0u);
+  const LONG errorAt = 22;
+  CHARFORMATA error = FormatOf(log, errorAt, errorAt + 10);
+  EXPECT_NE(error.dwEffects & CFE_BOLD, 0u);
+  EXPECT_EQ(error.dwEffects & CFE_AUTOCOLOR, 0u);
+  EXPECT_EQ(error.crTextColor, 0x0000A0u);
+  CHARFORMATA after = FormatOf(log, errorAt + 23, errorAt + 33);
+  EXPECT_EQ(after.dwEffects & CFE_BOLD, 0u) << "the line after an error stayed bold";
+
+  EmptyTextControl(log);
+  EXPECT_EQ(Text(log), "");
+  AppendRichLine(nullptr, true, "no control: nothing happens");
+}
+
+TEST_F(RichLogTest, AMissingControlIsLeftAlone) {
+  ReplaceWithRichEdit(dialog_, kLogId + 1, instance_);
+  char cls[64] = {};
+  GetClassNameA(Log(), cls, sizeof cls);
+  EXPECT_STREQ(cls, "Edit");
+}
+
+}  // namespace
+}  // namespace zeq::win
