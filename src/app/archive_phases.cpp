@@ -4,6 +4,8 @@
 
 #include "app/sfx_settings.h"
 #include "archive/archive_reader.h"
+#include "archive/comment_reader.h"
+#include "base/dyn_array.h"
 #include "base/error_state.h"
 #include "crypto/crc32.h"
 #include "extract/extract_job.h"
@@ -28,7 +30,15 @@ void LoadScript() {
   if (reader == nullptr) ReportOutOfMemory();
   // A program file without a usable archive simply has no script; the
   // opening has reported why.
-  reader->OpenArchive(Settings().modulePath.c_str(), nullptr);
+  SfxSettings& settings = Settings();
+  if (reader->OpenArchive(settings.modulePath.c_str(), nullptr)) {
+    DynArray<uint8_t> comment;
+    if (ReadComment(*reader, comment, nullptr)) {
+      settings.scriptText.assign(reinterpret_cast<const char*>(comment.Items()),
+                                 static_cast<size_t>(comment.Count()));
+      settings.scriptLength = comment.Count();
+    }
+  }
   delete reader;
 }
 

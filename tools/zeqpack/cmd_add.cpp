@@ -7,6 +7,7 @@
 
 #include "cli_frontend.h"
 #include "commands.h"
+#include "comment_file.h"
 #include "exit_codes.h"
 #include "progress_line.h"
 #include "zeqpack/lib/archive/output_checks.h"
@@ -103,6 +104,11 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
     std::fprintf(stderr, "zeqpack: skipped %s: %s\n", s.path.c_str(), s.reason.c_str());
   }
   if (int code = CheckOutput(archive, paths, switches); code != kExitOk) return code;
+  BuildOptions build = switches.build;
+  if (!switches.commentFile.empty()) {
+    int code = LoadCommentFile(switches.commentFile, switches.commentUtf16, build.comment);
+    if (code != kExitOk) return code;
+  }
 
   uint64_t total = 0;
   for (const TreeItem& item : items) total += item.isFolder ? 0 : item.size;
@@ -112,7 +118,7 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
   frontend.progress = &progress;
   FrontendScope scope(frontend);
 
-  ArchiveBuilder builder(switches.build);
+  ArchiveBuilder builder(build);
   if (!builder.Begin(archive, switches.sfxModule)) {
     return Error(builder.LastError(), ExitFor(builder.LastFailure()));
   }

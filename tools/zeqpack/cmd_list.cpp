@@ -8,6 +8,7 @@
 #include "base/error_state.h"
 #include "cli_frontend.h"
 #include "commands.h"
+#include "comment_file.h"
 #include "crypto/crc32.h"
 
 namespace zeq::cli {
@@ -73,6 +74,7 @@ int ListCommand(const std::string& archive) {
     SetFrontend(nullptr);
     return static_cast<int>(ExitCode::OpenFailed);
   }
+  PrintComment(*reader);
   if (reader->solid) std::printf("Solid archive\n");
   std::printf("Attr         Size       Packed Ratio  Modified             CRC32     Meth Name\n");
   int files = 0;

@@ -11,9 +11,11 @@ namespace zeq::cli {
 
 struct AddSwitches {
   BuildOptions build;
-  std::string sfxModule;  // empty: a plain archive
-  bool force = false;     // replace an existing output that is not one of our archives
-  bool quiet = false;     // no progress line, no per-file lines
+  std::string sfxModule;    // empty: a plain archive
+  bool force = false;       // replace an existing output that is not one of our archives
+  bool quiet = false;       // no progress line, no per-file lines
+  std::string commentFile;  // attached as the archive comment (an installer's script)
+  bool commentUtf16 = false;
 };
 
 struct ExtractSwitches {

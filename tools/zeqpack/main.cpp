@@ -29,6 +29,9 @@ constexpr char kUsage[] =
     "\n"
     "Switches:\n"
     "  -sfx MODULE  a: write an installer: MODULE's bytes, then the archive\n"
+    "  -c FILE, --comment FILE\n"
+    "               a: attach FILE as the archive comment (an installer's script)\n"
+    "  -cu          a: store the comment as UTF-16 (for texts beyond ASCII)\n"
     "  -m0 .. -m5   a: compression level: 0 stores, 1 fastest, 5 smallest (default %d)\n"
     "  -s           a: solid archive: all files in one compressed stream\n"
     "  -mc=M        a: method: auto (default: PPM for text unless solid, LZ\n"
@@ -118,6 +121,11 @@ int main(int argc, char** argv) {
     } else if (a == "-sfx" && command == "a") {
       if (++i == args.size()) return Usage("-sfx needs a module file");
       add.sfxModule = args[i];
+    } else if ((a == "-c" || a == "--comment") && command == "a") {
+      if (++i == args.size()) return Usage("-c needs a comment file");
+      add.commentFile = args[i];
+    } else if (a == "-cu" && command == "a") {
+      add.commentUtf16 = true;
     } else if (a.rfind("-mc=", 0) == 0 && command == "a") {
       if (!ParseMethod(a.substr(4), add.build.coding)) return Usage("-mc= takes auto, lz or ppm");
     } else if (a.rfind("-mf=", 0) == 0 && command == "a") {

@@ -88,6 +88,9 @@ bool ArchiveBuilder::Begin(const std::string& path, const std::string& modulePat
   MainHeaderSpec main;
   if (encoder_->Solid()) main.flags |= MainFlag::SolidArchive;
   w.AddMainHeader(main);
+  if (!options_.comment.bytes.empty()) {
+    w.AddEntry(CommentSubBlock(options_.comment, options_.level, options_.coding));
+  }
   return WriteBytes(w.Bytes().data(), w.Size());
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zeqpack/lib/archive/comment_block.h"
 #include "zeqpack/lib/archive/safe_output.h"
 #include "zeqpack/lib/archive/tree_names.h"
 #include "zeqpack/lib/archive/tree_scan.h"
@@ -33,6 +34,8 @@ struct BuildOptions {
   uint64_t maxPackedFile = uint64_t{1} << 30;
   // PPM and filters: where and how they are used.
   CodingOptions coding = {};
+  // Written as a "CMT" sub-block after the main header when not empty.
+  CommentText comment = {};
 };
 
 // What went wrong, for the exit code.
