@@ -53,6 +53,9 @@ void RunExtraction() {
   options->fileMasks.AddName("*");
   options->archiveNames.AddName(Settings().modulePath.c_str());
   options->restoreSecurity = true;
+  const SfxSettings& settings = Settings();
+  if (settings.overwriteAll) options->overwriteMode = kOverwriteAll;
+  if (settings.skipAll) options->overwriteMode = kOverwriteNone;
   job->RunCommand(*options);
   gTotals.files = job->writtenFiles;
   gTotals.bytes = job->writtenBytes;

@@ -31,6 +31,8 @@ class DialogWindow {
   virtual void SetCaption(const char* text) = 0;
   virtual void SetControlText(int32_t id, const char* text) = 0;
   virtual void EnableControl(int32_t id, bool enable) = 0;
+  // One more entry in a control's drop-down list.
+  virtual void AddListItem(int32_t /*id*/, const char* /*text*/) {}
   // Shows a text (HTML or plain) over the dialog's text control; where no
   // HTML view exists it is shown as plain text in the control itself.
   virtual void ShowText(const char* text) = 0;
@@ -63,6 +65,9 @@ class Dialogs : public DialogWindow {
   virtual void SetDestinationText(const char* text) = 0;
   // One more entry in the destination's drop-down list.
   virtual void AddDestinationChoice(const char* /*text*/) {}
+  void AddListItem(int32_t id, const char* text) override {
+    if (id == kCtlDestination) AddDestinationChoice(text);
+  }
   virtual void EnableAutoComplete() {}
 
   // Empties the text control and gives it the focus (Install pressed).

@@ -2,6 +2,7 @@
 
 #include "app/archive_phases.h"
 #include "app/command_line.h"
+#include "app/install_actions.h"
 #include "app/module_signature.h"
 #include "app/sfx_settings.h"
 #include "app/start_dialog.h"
@@ -68,6 +69,7 @@ int RunMainFlow(Dialogs& dialogs) {
     RunPhase(nullptr, ScriptPhase::PhaseFinal);
   }
   dialogs.TearDown();
+  if (Settings().tempMode) RemoveTempFolder();
   if (Settings().scriptLength > 0) {
     Settings().scriptText.clear();
     Settings().scriptText.shrink_to_fit();

@@ -14,12 +14,17 @@ struct SfxSettings {
   bool silentFromCommandLine = false;
   std::string scriptText;  // the archive comment
   int32_t scriptLength = 0;
-  bool tempMode = false;
-  // Existing files are replaced (overwriteAll) or kept (skipAll) without a
-  // question.
+  // Existing files: replaced without a question, or kept without one.
   bool overwriteAll = false;
   bool skipAll = false;
+  bool tempMode = false;          // extract into a new temporary folder
+  bool tempModeDeclined = false;  // the TempMode question was answered No
+  bool savePath = false;          // the destination is remembered for next time
+  std::string scriptPath;         // the script's destination before a remembered one
 };
+
+// First part of the temporary folder's name.
+inline constexpr char kTempFolderPrefix[] = "ZeqSFX";
 
 SfxSettings& Settings();
 void ResetSettings();

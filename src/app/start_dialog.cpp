@@ -1,5 +1,6 @@
 #include "app/start_dialog.h"
 
+#include "app/install_actions.h"
 #include "app/main_flow.h"
 #include "app/script_phase.h"
 #include "app/sfx_settings.h"
@@ -36,6 +37,7 @@ void InstallCommand(Dialogs& d) {
     d.EndDialog(0);
     return;
   }
+  SaveDestination(destination);
   state.extracting = true;
   d.EnableControl(kCtlBrowse, false);
   d.EnableControl(kCtlDestination, false);
@@ -166,6 +168,7 @@ void RunEndOfWorkStep(Dialogs& d) {
   // A run that showed nothing closes without waiting for the user.
   if (Settings().scriptLength == 0 && !state.logStarted) StartDialogCommand(d, kCtlInstall);
   while (state.stopRequest != 2) d.WaitForMessage();
+  if (Settings().tempMode) RemoveTempFolder();
 }
 
 void DialogFrontend::AppendLogLine(bool bold, const char* text) {

@@ -34,8 +34,10 @@ class ScriptedDialogs : public Dialogs {
   void* Handle() override { return ended_ ? nullptr : this; }
   void SetCaption(const char* text) override { Note("caption", text); }
   void SetControlText(int32_t id, const char* text) override {
+    if (id == kCtlDestination) destination_ = text;
     Note("text " + std::to_string(id), text);
   }
+  void AddDestinationChoice(const char* text) override { Note("choice", text); }
   void EnableControl(int32_t id, bool enable) override {
     Note(std::string(enable ? "enable " : "disable ") + std::to_string(id));
   }

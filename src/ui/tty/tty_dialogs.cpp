@@ -80,6 +80,7 @@ void TtyDialogs::TearDown() {
 
 void TtyDialogs::SetControlText(int32_t id, const char* text) {
   if (id == kCtlInstall) installLabel_ = text;
+  if (id == kCtlDestination) destination_ = text;
 }
 
 void TtyDialogs::EnableControl(int32_t id, bool enable) {
@@ -143,7 +144,8 @@ int32_t TtyDialogs::AskUser() {
     return tty::ReadLine(line) == tty::ReadResult::Line ? kCtlInstall : kCtlCancel;
   }
   while (true) {
-    std::string prompt = "Destination folder: " + destination_ + "\n[Enter] " + installLabel_;
+    std::string prompt =
+        "Destination folder: " + NativePath(destination_) + "\n[Enter] " + installLabel_;
     const bool canBrowse = (browseEnabled_ || destinationEnabled_) && !destinationForced_;
     if (canBrowse) prompt += "   [b] Browse...";
     prompt += "   [c] Cancel: ";
