@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/file.h"
@@ -50,6 +51,16 @@ bool OutputIsTerminal() {
 }
 bool ErrorIsTerminal() {
   return ::isatty(STDERR_FILENO) == 1;
+}
+
+void TerminalSize(int& rows, int& columns) {
+  rows = 24;
+  columns = 80;
+  struct winsize size = {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows = size.ws_row;
+    columns = size.ws_col;
+  }
 }
 
 void CatchInterrupt() {

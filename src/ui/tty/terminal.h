@@ -9,6 +9,8 @@ namespace zeq::tty {
 bool InputIsTerminal();
 bool OutputIsTerminal();
 bool ErrorIsTerminal();
+// Lines and columns of the output terminal (24 by 80 when unknown).
+void TerminalSize(int& rows, int& columns);
 
 // Ctrl-C, SIGTERM and SIGHUP only raise a flag while the handler is
 // installed; the dialog reads it as a click on Cancel. A second one removes

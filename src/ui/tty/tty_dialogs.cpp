@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "app/license_dialog.h"
 #include "app/sfx_settings.h"
 #include "app/start_dialog.h"
@@ -40,6 +42,27 @@ std::string NativePath(const std::string& path) {
   std::string out = path;
   for (char& c : out)
     if (c == '\\') c = '/';
+  return out;
+}
+
+// The text's lines, long ones broken at blanks to fit `width` columns
+// (counted in bytes: a multi-byte character may end a line early).
+std::vector<std::string> WrapLines(const std::string& text, int width) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string rest = text.substr(start, end - start);
+    while (rest.size() > static_cast<size_t>(width)) {
+      size_t cut = rest.rfind(' ', static_cast<size_t>(width));
+      if (cut == std::string::npos || cut == 0) cut = static_cast<size_t>(width);
+      out.push_back(rest.substr(0, cut));
+      rest.erase(0, rest[cut] == ' ' ? cut + 1 : cut);
+    }
+    out.push_back(rest);
+    start = end + 1;
+  }
   return out;
 }
 
@@ -119,6 +142,8 @@ int32_t TtyDialogs::RunStartDialog() {
 void TtyDialogs::HandleNextCommand() {
   int32_t id;
   if (!posted_.empty()) {
+    // A posted command runs once the dialog is up.
+    if (!Quiet()) Render();
     id = posted_.front();
     posted_.pop_front();
   } else if (tty::TakeInterrupt()) {
@@ -171,8 +196,31 @@ int32_t TtyDialogs::RunLicenseDialog() {
     return 0;
   }
   EraseProgress();
-  tty::WriteOut(Heading(license.caption) + license.text + "\n\n");
+  // A page at a time, so that the start of a long license stays readable.
+  int rows, columns;
+  tty::TerminalSize(rows, columns);
+  const int pageRows = rows > 6 ? rows - 3 : 3;
+  tty::WriteOut(Heading(license.caption));
   std::string line;
+  const std::vector<std::string> lines = WrapLines(license.text, columns > 2 ? columns - 1 : 1);
+  size_t at = 0;
+  while (license.result < 0 && at < lines.size()) {
+    std::string page;
+    for (int used = 0; used < pageRows && at < lines.size(); ++used) page += lines[at++] + "\n";
+    tty::WriteOut(page);
+    if (at >= lines.size()) break;
+    tty::WriteOut("-- [Enter] more   [a] Accept   [d] Decline: ");
+    tty::ReadResult r = tty::ReadLine(line);
+    if (r != tty::ReadResult::Line) {
+      tty::WriteOut("\n");
+      LicenseDialogCommand(license, kCtlCancel);
+    } else if (line == "a" || line == "A") {
+      LicenseDialogCommand(license, kCtlInstall);
+    } else if (line == "d" || line == "D") {
+      LicenseDialogCommand(license, kCtlCancel);
+    }
+  }
+  if (license.result < 0) tty::WriteOut("\n");
   while (license.result < 0) {
     tty::WriteOut("[a] Accept   [d] Decline: ");
     tty::ReadResult r = tty::ReadLine(line);
