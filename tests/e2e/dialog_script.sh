@@ -1,0 +1,116 @@
+# Scripted installers under Wine and Xvfb, driven with xdotool: the license
+# dialog (Decline, Accept), the title and text, Path=.\Sub, Silent=1 without
+# /s, Silent=2 and Overwrite=2. Screenshots go to $E2E_ARTIFACTS.
+source "$E2E_LIB"
+have_wine || skip "no Windows module or no wine64"
+[ -x "$ZEQPACK" ] || skip "no zeqpack"
+for tool in Xvfb xdotool import; do command -v $tool >/dev/null || skip "no $tool"; done
+
+new_scratch dialog_script
+cd "$T"
+export WINEDEBUG=-all
+export WINEPREFIX=${WINEPREFIX:-$E2E_WORK/wineprefix}
+
+xvfb_pid=
+app_pid=
+cleanup() {
+  [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 6 -screen 0 1024x768x24 -nolisten tcp 6> "$T/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do [ -s "$T/display" ] && break; sleep 0.1; done
+  [ -s "$T/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -1 "$T/display")"
+fi
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+fi
+
+mkdir -p src/sub
+printf 'zeq-script-payload\n' > src/a.txt
+printf 'deeper\n' > src/sub/b.txt
+make_setup() {  # name, script (printf format)
+  printf "$2" > "$1.txt"
+  "$ZEQPACK" a -m3 -c "$1.txt" -sfx "$ZEQSFX_EXE" "$1.exe" src/. > "pack-$1.log" ||
+    fail "zeqpack a $1"
+}
+make_setup licensed 'Title=Tools setup\r\nText=<p>Welcome to <b>the tools</b>.</p>\r\nPath=.\\Sub\r\nLicense=Terms of use\r\n{\r\nYou may use the tools.\r\n}\r\n'
+make_setup silent1 'Silent=1\r\nPath=.\\Sub\r\nLicense\r\n{\r\nnever shown\r\n}\r\n'
+make_setup silent2 'Silent=2\r\nTitle=Auto setup\r\nPath=.\\Sub\r\n'
+make_setup keep 'Silent=1\r\nOverwrite=2\r\nPath=.\\Sub\r\n'
+
+in_sub() { diff -r src "$1/Sub" >/dev/null || fail "$1/Sub differs from the source"; }
+shot() { import -window root "$E2E_ARTIFACTS/dialog_script_$1.png"; }
+launch() {  # folder, program, arguments...
+  local dir=$1 prog=$2; shift 2
+  mkdir -p "$dir"
+  (cd "$dir" && exec timeout 180 /usr/lib/wine/wine64 "$T/$prog" "$@") &
+  app_pid=$!
+}
+finish() {
+  set +e; wait "$app_pid"; rc=$?; set -e
+  app_pid=
+}
+find_window() {  # name, seconds -> window id
+  local w
+  w=$(timeout "$2" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+  [ -n "$w" ] && xdotool getwindowgeometry "$w" >/dev/null 2>&1 || return 1
+  echo "$w"
+}
+click_du() {  # window, x, y in dialog units of the 347 x 224 templates
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $(( X + $2 * WIDTH / 347 )) $(( Y + $3 * HEIGHT / 224 )) click 1
+}
+# Clicks until the window is gone (a click can arrive before it takes input).
+click_until_gone() {  # window, x, y
+  for _ in $(seq 1 20); do
+    xdotool getwindowgeometry "$1" >/dev/null 2>&1 || return 0
+    click_du "$1" "$2" "$3" 2>/dev/null || true
+    sleep 0.5
+  done
+  fail "the window does not close"
+}
+
+# --- Decline: 255, nothing installed ---
+launch decline licensed.exe
+w=$(find_window "Terms of use" 60) || fail "no license dialog"
+shot license
+click_until_gone "$w" 308 214
+finish
+expect_code 255 "$rc" "license declined"
+[ -z "$(ls -A decline)" ] || fail "Decline left files"
+
+# --- Accept, then the start dialog with title, text and destination ---
+launch accept licensed.exe
+w=$(find_window "Terms of use" 60) || fail "no license dialog"
+click_until_gone "$w" 241 214
+w=$(find_window "Tools setup" 60) || fail "no start dialog with the script's title"
+shot start
+click_until_gone "$w" 241 214
+finish
+expect_code 0 "$rc" "license accepted, Install"
+in_sub accept
+
+# --- Silent=1 without /s: no window, no question ---
+launch quiet silent1.exe
+finish
+expect_code 0 "$rc" "Silent=1"
+in_sub quiet
+
+# --- Silent=2: the dialog starts by itself ---
+launch auto silent2.exe
+finish
+expect_code 0 "$rc" "Silent=2"
+in_sub auto
+
+# --- Overwrite=2 keeps an existing file ---
+mkdir -p kept/Sub && printf 'old\n' > kept/Sub/a.txt
+launch kept keep.exe
+finish
+expect_code 0 "$rc" "Overwrite=2"
+[ "$(cat kept/Sub/a.txt)" = old ] || fail "Overwrite=2 replaced an existing file"
+cmp -s src/sub/b.txt kept/Sub/sub/b.txt || fail "Overwrite=2 left out a new file"
+echo PASS
