@@ -1,5 +1,5 @@
 # Scripted installers under Wine and Xvfb, driven with xdotool: the license
-# dialog (Decline, Accept), the title and text, Path=.\Sub, Silent=1 without
+# dialog (Decline, Accept), the title, HTML and plain text, Path=.\Sub, Silent=1 without
 # /s, Silent=2 and Overwrite=2. Screenshots go to $E2E_ARTIFACTS.
 source "$E2E_LIB"
 have_wine || skip "no Windows module or no wine64"
@@ -38,6 +38,7 @@ make_setup() {  # name, script (printf format)
     fail "zeqpack a $1"
 }
 make_setup licensed 'Title=Tools setup\r\nText=<p>Welcome to <b>the tools</b>.</p>\r\nPath=.\\Sub\r\nLicense=Terms of use\r\n{\r\nYou may use the tools.\r\n}\r\n'
+make_setup plain 'Text\r\n{\r\nFirst paragraph\r\n\r\nSecond paragraph\r\n}\r\n'
 make_setup silent1 'Silent=1\r\nPath=.\\Sub\r\nLicense\r\n{\r\nnever shown\r\n}\r\n'
 make_setup silent2 'Silent=2\r\nTitle=Auto setup\r\nPath=.\\Sub\r\n'
 make_setup keep 'Silent=1\r\nOverwrite=2\r\nPath=.\\Sub\r\n'
@@ -93,6 +94,14 @@ click_until_gone "$w" 241 214
 finish
 expect_code 0 "$rc" "license accepted, Install"
 in_sub accept
+
+# --- a plain text block (screenshot); Cancel ---
+launch plain plain.exe
+w=$(find_window "Ombrel self-extracting archive" 60) || fail "no start dialog for the plain text"
+shot plain_text
+click_until_gone "$w" 308 214
+finish
+expect_code 255 "$rc" "plain text, Cancel"
 
 # --- Silent=1 without /s: no window, no question ---
 launch quiet silent1.exe

@@ -1,6 +1,6 @@
 # Installers with a script in the terminal: title, HTML and plain text,
 # license (Decline, Accept, paging), Path=.\Sub, Silent=1 without /s,
-# Silent=2, Overwrite=2, and the comment as zeqpack lists it.
+# Silent=2, Overwrite=2, a damaged comment, and the comment as zeqpack lists it.
 source "$E2E_LIB"
 [ -x "$ZEQSFX" ] || skip "no zeqsfx"
 [ -x "$ZEQPACK" ] || skip "no zeqpack"
@@ -45,6 +45,19 @@ mkdir s1 && (cd s1 && set +e; timeout 20 setsid ../silent1 </dev/null >out.txt 2
 expect_code 0 "$(cat s1/rc)" "Silent=1 without /s"
 [ ! -s s1/out.txt ] || fail "Silent=1 printed: $(cat s1/out.txt)"
 in_sub s1
+
+# --- a comment whose data is damaged: no script; the extraction's own
+# exit code counts, so the run succeeds into the current folder ---
+printf 'Silent=1\r\nPath=.\\Sub\r\n' > damaged.txt
+"$ZEQPACK" a -m0 -c damaged.txt -sfx "$ZEQSFX" damaged src/. > /dev/null
+offset=$(grep -obUa 'Path=' damaged | tail -1 | cut -d: -f1)
+[ -n "$offset" ] || fail "stored comment not found"
+printf 'Q' | dd of=damaged bs=1 seek="$offset" conv=notrunc 2>/dev/null
+"$ZEQPACK" l damaged | grep -q '^Comment:' && fail "zeqpack l shows a damaged comment"
+mkdir nocomment && (cd nocomment && set +e; timeout 20 ../damaged /s </dev/null >out.txt 2>&1; echo $? > rc)
+expect_code 0 "$(cat nocomment/rc)" "damaged comment"
+[ ! -e nocomment/Sub ] || fail "a damaged comment was run as a script"
+cmp -s src/a.txt nocomment/a.txt || fail "damaged comment: the files were not extracted"
 
 # --- Overwrite=2 keeps an existing file, Overwrite=1 replaces it ---
 for mode in keep replace; do
