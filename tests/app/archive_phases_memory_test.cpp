@@ -53,6 +53,7 @@ class ArchivePhasesMemory : public ::testing::Test {
 };
 
 TEST_F(ArchivePhasesMemory, EachAllocationEndsWithCodeEight) {
+  if (!GlobalNewIsOurs()) GTEST_SKIP() << "operator new is the sanitizer runtime's";
   struct Case {
     const char* name;
     size_t size;

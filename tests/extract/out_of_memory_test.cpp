@@ -19,6 +19,7 @@ struct Site {
   CodingOptions coding;
   // Whether the allocation comes before any entry (the job's own parts).
   bool beforeEntries;
+  bool globalNew = false;  // made through operator new
 };
 
 void PrintTo(const Site& site, std::ostream* os) {
@@ -52,6 +53,8 @@ class OutOfMemoryTest : public ExtractTest, public ::testing::WithParamInterface
 
 TEST_P(OutOfMemoryTest, EndsWithCodeEightAndItsMessage) {
   const Site& site = GetParam();
+  if (site.globalNew && !GlobalNewIsOurs())
+    GTEST_SKIP() << "operator new is the sanitizer runtime's";
   SaveArchive();
   // A full run first: it succeeds, and exactly one allocation of its size
   // is made, so the refused one below is the site's.
@@ -92,14 +95,14 @@ FilterSpec Delta() {
 INSTANTIATE_TEST_SUITE_P(
     Sites, OutOfMemoryTest,
     ::testing::Values(
-        Site{"Job", sizeof(ExtractJob), sizeof(ExtractJob), Coding(MethodChoice::Lz), true},
+        Site{"Job", sizeof(ExtractJob), sizeof(ExtractJob), Coding(MethodChoice::Lz), true, true},
         Site{"LzWindow", kWindowSize, kWindowSize + 4096, Coding(MethodChoice::Lz), true},
         Site{"BitReader", kBitReaderBytes, kBitReaderBytes, Coding(MethodChoice::Lz), true},
         Site{"ArchiveReader", sizeof(ArchiveReader), sizeof(ArchiveReader),
-             Coding(MethodChoice::Lz), true},
+             Coding(MethodChoice::Lz), true, true},
         Site{"PpmArena", 2u << 20, (2u << 20) + 4096, Coding(MethodChoice::Ppm), false},
         Site{"FilterMachine", kFilterBytes, kFilterBytes,
-             Coding(MethodChoice::Lz, FilterChoice::Forced, Delta()), false}),
+             Coding(MethodChoice::Lz, FilterChoice::Forced, Delta()), false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 #include "base/memory.h"
 
@@ -41,5 +42,13 @@ class FailingAllocation {
   static inline int failNth_ = 0, seen_ = 0;
   static inline bool failed_ = false;
 };
+
+// Whether the global operator new is the program's own, which routes through
+// MemAlloc; a sanitizer runtime brings its own and takes precedence.
+inline bool GlobalNewIsOurs() {
+  FailingAllocation count(12345, 12345, 0);
+  ::operator delete(::operator new (size_t{12345}, std::nothrow));
+  return count.Seen() == 1;
+}
 
 }  // namespace zeq::test
