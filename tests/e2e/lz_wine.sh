@@ -12,6 +12,6 @@ for switches in "${LZ_VARIANTS[@]}"; do
   name=$(variant_name "$switches")
   pack_installer "$name" "$switches" "$T/tree" "$ZEQSFX_EXE" "$T/setup-$name.exe"
   run_installer_silently "$name" "$T/setup-$name.exe"
-  compare_trees "$T/tree" "$T/run-$name"
+  compare_trees "$T/tree" "$T/run-$name" windows
 done
 echo "PASS"

@@ -33,18 +33,22 @@ file_times() {
     LC_ALL=C sort)
 }
 
-# compare_trees SOURCE COPY: same files bit for bit, same folders, same file
-# times, and the read-only file without write permission.
+# compare_trees SOURCE COPY [windows]: same files bit for bit, same folders,
+# same file times, and the read-only file without write permission. With
+# "windows" the copy was made by the Windows module, which gives entries
+# made on Unix the plain archive attribute: no read-only file there.
 compare_trees() {
-  local src=$1 out=$2
+  local src=$1 out=$2 reader=${3:-}
   expect_same_tree "$src" "$out"
   diff <(cd "$src" && find . -type d | LC_ALL=C sort) <(cd "$out" && find . -type d | LC_ALL=C sort) ||
     fail "folders differ"
   diff <(file_times "$src") <(file_times "$out") > "$ART/times.txt" ||
     fail "modification times differ (see $ART/times.txt)"
-  case "$(stat -c %A "$out/read-only.txt")" in
-    *w*) fail "read-only.txt lost its read-only attribute" ;;
-  esac
+  if [ "$reader" != windows ]; then
+    case "$(stat -c %A "$out/read-only.txt")" in
+      *w*) fail "read-only.txt lost its read-only attribute" ;;
+    esac
+  fi
   case "$(stat -c %A "$out/Ünïcødé ✓ 文字.txt")" in
     -rw*) ;;
     *) fail "an ordinary file became read-only" ;;

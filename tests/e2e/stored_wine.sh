@@ -15,5 +15,5 @@ rc=0
 (cd "$T/run" && "${display_run[@]}" bash -c 'source "$E2E_LIB"; run_wine "$0" /s' "$T/setup.exe" \
   > "$T/run.log" 2>&1) || rc=$?
 expect_code 0 "$rc" "zeqsfx.exe /s"
-compare_trees "$T/tree" "$T/run"
+compare_trees "$T/tree" "$T/run" windows
 echo "PASS"
