@@ -74,6 +74,31 @@ rc=0
 (cd "$T/run-none-headers" && setsid "$T/setup-headers36" /s < /dev/null > "$T/none-headers.log" 2>&1) || rc=$?
 expect_code 255 "$rc" "encrypted headers with no password available"
 
+# Typed on a terminal (tmux): the prompt appears on the terminal, the
+# answer is not echoed, and the tree comes out whole.
+if command -v tmux >/dev/null; then
+  socket="zeq-e2e-$$"
+  tmux_cleanup() { tmux -L "$socket" kill-server 2>/dev/null || true; }
+  trap tmux_cleanup EXIT
+  mkdir "$T/run-typed"
+  tmux -L "$socket" new-session -d -s typed -x 120 -y 30 \
+    "cd '$T/run-typed' && '$T/setup-headers29-long' /s; echo \$? > '$T/typed-rc'; sleep 30"
+  for _ in $(seq 1 600); do
+    tmux -L "$socket" capture-pane -p -t typed | grep -q '^Password:' && break
+    sleep 0.1
+  done
+  tmux -L "$socket" capture-pane -p -t typed | grep -q '^Password:' || fail "no prompt on the terminal"
+  tmux -L "$socket" send-keys -t typed -l "$LONG_SECRET"
+  tmux -L "$socket" send-keys -t typed Enter
+  for _ in $(seq 1 1200); do [ -s "$T/typed-rc" ] && break; sleep 0.1; done
+  tmux -L "$socket" capture-pane -p -t typed > "$T/typed-screen.txt"
+  tmux_cleanup
+  [ -s "$T/typed-rc" ] || fail "the typed run did not end"
+  expect_code 0 "$(cat "$T/typed-rc")" "password typed on the terminal"
+  ! grep -q "$LONG_SECRET" "$T/typed-screen.txt" || fail "the typed password was echoed"
+  compare_trees "$T/tree" "$T/run-typed"
+fi
+
 # The password is not shown anywhere.
 ! grep -rq "$SECRET" "$T"/run-*.log "$T"/none-*.log || fail "the password appears in the output"
 echo "PASS"
