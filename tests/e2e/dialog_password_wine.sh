@@ -61,9 +61,21 @@ answer_prompt() {
   local w
   w=$(timeout 120 bash -c "$(declare -f prompt_window); prompt_caption='$prompt_caption'; prompt_window") ||
     fail "$1: no password prompt"
-  import -window root "$E2E_ARTIFACTS/password_$1.png"
-  xdotool type --window "$w" --delay 15 "$2"
-  xdotool key --window "$w" Return
+  # Wine maps the window a moment before it takes keys: the field is
+  # emptied and typed again until the prompt goes.
+  for attempt in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$w" 2>/dev/null || true
+    [ "$attempt" -gt 1 ] || import -window root "$E2E_ARTIFACTS/password_$1.png"
+    xdotool key --window "$w" End shift+Home BackSpace 2>/dev/null || true
+    xdotool type --window "$w" --delay 15 "$2" 2>/dev/null || true
+    xdotool key --window "$w" Return 2>/dev/null || true
+    for _ in $(seq 1 50); do
+      xdotool getwindowname "$w" >/dev/null 2>&1 || return 0
+      [ -n "$(xdotool search --onlyvisible --name "^$prompt_caption\$" 2>/dev/null || true)" ] || return 0
+      sleep 0.2
+    done
+  done
+  fail "$1: the prompt did not take the password"
 }
 # After errors even a silent run shows its dialog with the summary box:
 # the box is dismissed and Close pressed until the program ends.
@@ -129,6 +141,16 @@ for name in lz36 headers36; do
   w=$(timeout 120 bash -c "$(declare -f prompt_window); prompt_caption='$prompt_caption'; prompt_window") ||
     fail "cancel-$name: no password prompt"
   xdotool key --window "$w" Escape
+  # A cancelled file prompt counts as an error line, so the dialog comes up
+  # with the summary box; a cancelled header prompt ends at once.
+  for _ in $(seq 1 600); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    if [ -n "$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null || true)" ]; then
+      close_after_errors "cancel_$name"
+      break
+    fi
+    sleep 0.2
+  done
   finish
   expect_code 255 "$rc" "Cancel in the prompt ($name)"
   [ -z "$(find "cancel-$name" -type f -size +0)" ] || fail "cancel-$name: a file was extracted"
