@@ -9,9 +9,9 @@
 #include "coding_switches.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "password_switches.h"
 #include "version.h"
 #include "zeqpack/lib/archive/safe_output.h"
-#include "password_switches.h"
 #include "zeqpack/lib/lz/lz_encoder.h"
 
 namespace {

@@ -134,7 +134,8 @@ bool ArchiveBuilder::Add(const TreeItem& item) {
 
   uint64_t size = item.isFolder ? 0 : item.size;
   bool encrypted = !item.isFolder && options_.encryption.Enabled();
-  if (encrypted && !entryCipher_.BeginEntry(spec)) return Fail(BuildFailure::Create, "the system gave no random salt");
+  if (encrypted && !entryCipher_.BeginEntry(spec))
+    return Fail(BuildFailure::Create, "the system gave no random salt");
   uint64_t storedSize = encrypted ? CipherPadded(size) : size;
   if (options_.forceLargeSizes || storedSize >= kSmallSizeLimit) {
     spec.flags |= EntryFlag::LargeSizes;
