@@ -6,6 +6,7 @@
 // carries out the calls below.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -91,6 +92,13 @@ class Dialogs : public DialogWindow {
   virtual void WaitForMessage() = 0;
   // Queues a command to run once the dialog is up.
   virtual void PostCommand(int32_t id) = 0;
+
+  // The password prompt ("GETPASSWORD1") for the named archive or file:
+  // masked entry into `password` (capacity bytes with the terminator).
+  // 1 OK, 0 Cancel, -1 when no one can be asked.
+  virtual int32_t RunPasswordDialog(const char* /*name*/, char* /*password*/, size_t /*capacity*/) {
+    return -1;
+  }
 
   // Folder services of the Install command.
   virtual std::string CurrentFolder() = 0;

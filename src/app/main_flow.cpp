@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/install_actions.h"
 #include "app/module_signature.h"
+#include "app/password_dialog.h"
 #include "app/sfx_settings.h"
 #include "app/start_dialog.h"
 #include "base/dialog_state.h"
@@ -60,6 +61,9 @@ int RunMainFlow(Dialogs& dialogs) {
   // Log lines, boxes, progress and the fatal end go to the dialogs.
   DialogFrontend frontend(dialogs);
   SetFrontend(&frontend);
+  // Encrypted headers (while the script is read) and files ask through it.
+  DialogPasswordPrompt passwordPrompt(dialogs);
+  SetPasswordPrompt(&passwordPrompt);
   dialogs.SetUp();
 
   dialogs.RunStartDialog();
@@ -75,6 +79,9 @@ int RunMainFlow(Dialogs& dialogs) {
     Settings().scriptText.shrink_to_fit();
   }
   int code = FinalExitCode();
+  SetPasswordPrompt(nullptr);
+  passwordPrompt.Wipe();
+  WipePasswords();
   SetFrontend(nullptr);
   return code;
 }

@@ -2,6 +2,7 @@
 
 #include "app/install_actions.h"
 #include "app/main_flow.h"
+#include "app/password_dialog.h"
 #include "app/script_phase.h"
 #include "app/sfx_settings.h"
 #include "base/dialog_state.h"
@@ -158,6 +159,8 @@ void StartDialogCommand(Dialogs& d, int32_t id) {
 }
 
 void RunEndOfWorkStep(Dialogs& d) {
+  // The process ends after this step: no password is needed any more.
+  WipePasswords();
   DialogState& state = Dialog();
   state.finished = true;
   if (state.mainWindow != nullptr) d.SetControlText(kCtlInstall, LoadMessage(kMsgClose));

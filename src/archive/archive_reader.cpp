@@ -6,6 +6,7 @@
 #include "base/dyn_array.h"
 #include "base/error_state.h"
 #include "base/messages.h"
+#include "crypto/password_key.h"
 
 namespace zeq {
 
@@ -64,10 +65,16 @@ void AppendToName(char* name, const char* suffix) {
 }  // namespace
 
 ArchiveReader::ArchiveReader(const ReaderOptions* givenOptions)
-    : options(givenOptions != nullptr ? givenOptions : &ownOptions) {
+    : options(givenOptions != nullptr ? givenOptions : &ownOptions),
+      ownKeys_(ownPassword_, sizeof ownPassword_, CurrentPasswordPrompt()) {
+  ownOptions.headerKeys = &ownKeys_;
   shareWrite = options->shareWrite;
   mainHeader.blockType = BlockType::Main;
   mainHeader.headerSize = kMainHeaderSize;
+}
+
+ArchiveReader::~ArchiveReader() {
+  WipeSecret(ownPassword_, sizeof ownPassword_);
 }
 
 bool ArchiveReader::OpenArchive(const char* archiveName, const char16_t* wide) {

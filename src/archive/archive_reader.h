@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "archive/block_format.h"
+#include "archive/header_keys.h"
 #include "archive/reader_options.h"
 #include "file/disk_file.h"
 
@@ -19,9 +20,10 @@ inline constexpr uint32_t kMarkerSearchRead = kMarkerSearchBuffer - 16;
 
 class ArchiveReader : public DiskFile {
  public:
-  // Without options the reader uses its own defaults.
+  // Without options the reader uses its own defaults: an empty password, so
+  // encrypted headers are asked for through the current password prompt.
   explicit ArchiveReader(const ReaderOptions* options = nullptr);
-  ~ArchiveReader() override = default;
+  ~ArchiveReader() override;
 
   // Opens with a report, then recognises the archive refusing a damaged main
   // header; on failure reports the unknown format and closes the file.
@@ -68,6 +70,8 @@ class ArchiveReader : public DiskFile {
   // The comment look-ahead neither reports nor records header problems: the
   // walk that follows reads the same headers again and reports them once.
   bool lookingAhead_ = false;
+  char ownPassword_[128] = {};
+  HeaderPasswordKeys ownKeys_;
   // File length seen last by SkipToNextBlock.
   int64_t knownLength_ = 0;
 };

@@ -24,7 +24,6 @@ void DataPipe::ResetPipe() {
   commandLetter = 0;
   headerOverride = nullptr;
   decryptVersion = 0;
-  cipher = nullptr;
   volumeSwitch = nullptr;
   memoryOutput = false;
   memoryPos = nullptr;
@@ -80,9 +79,9 @@ int32_t DataPipe::ReadPacked(uint8_t* buffer, int32_t count) {
   if (archive != nullptr) ReportProgress();
   if (last != -1) {
     last = total;
-    if (decryptVersion != 0 && cipher != nullptr && total > 0) {
+    if (decryptVersion != 0 && total > 0) {
       uint32_t units = (static_cast<uint32_t>(total) + kCipherBlock - 1) / kCipherBlock;
-      cipher->DecryptInPlace(buffer, units * kCipherBlock);
+      AesDecryptInPlace(decryptor, buffer, units * kCipherBlock);
     }
   }
   PollUserBreak();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "crypto/aes.h"
 #include "decode/packed_stream.h"
 
 namespace zeq {
@@ -15,16 +16,6 @@ class ArchiveReader;
 class DiskFile;
 struct BlockHeader;
 class DataPipe;
-
-// Decrypts packed bytes in place, whole 16-byte units at a time; installed
-// for encrypted entries.
-class PackedCipher {
- public:
-  virtual void DecryptInPlace(uint8_t* data, size_t size) = 0;
-
- protected:
-  ~PackedCipher() = default;
-};
 
 // Opens the next volume when an entry continues there and positions the
 // pipe at the entry's next part (packedLeft, continuesInNextVolume,
@@ -40,7 +31,10 @@ class VolumeSwitch {
 
 class DataPipe : public PackedSource, public UnpackedSink {
  public:
-  DataPipe() { ResetPipe(); }
+  DataPipe() {
+    AesBuildTables();
+    ResetPipe();
+  }
   virtual ~DataPipe() = default;
   DataPipe(const DataPipe&) = delete;
   DataPipe& operator=(const DataPipe&) = delete;
@@ -63,9 +57,10 @@ class DataPipe : public PackedSource, public UnpackedSink {
   char commandLetter;
   // When set, this header's flags decide whether packed bytes are CRC'd.
   const BlockHeader* headerOverride;
-  // 0: packed bytes are used as read; otherwise `cipher` decrypts them.
+  // 0: packed bytes are used as read; otherwise `decryptor` decrypts them
+  // (set up by SetPipeDecryption).
   int32_t decryptVersion;
-  PackedCipher* cipher;
+  AesDecryptor decryptor;
   // Consulted when an entry part that continues has been read to its end.
   VolumeSwitch* volumeSwitch;
   bool memoryOutput;

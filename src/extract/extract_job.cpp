@@ -5,7 +5,10 @@
 #include <new>
 
 #include "archive/archive_reader.h"
+#include "archive/header_keys.h"
+#include "archive/pipe_decryption.h"
 #include "base/charset.h"
+#include "base/dialog_state.h"
 #include "base/error_state.h"
 #include "base/message_log.h"
 #include "base/messages.h"
@@ -13,6 +16,7 @@
 #include "base/safe_name.h"
 #include "base/text.h"
 #include "base/wildcard.h"
+#include "crypto/password_key.h"
 #include "extract/output_file.h"
 #include "file/disk_file.h"
 #include "file/output_names.h"
@@ -34,6 +38,8 @@ constexpr int64_t kPreAllocateLimit = 100000000;
 constexpr uint8_t kCreatorWindows = 2;
 // An unpacked size of 0xFFFFFFFF without high bits: the size was not known.
 constexpr int64_t kUnknownUnpackedSize = int64_t{0x7FFFFFFF} << 32;
+// Entries of this version and later hash the password without changing it.
+constexpr uint8_t kPreserveInputVersion = 36;
 
 bool HasWide(const char16_t* wide) {
   return wide != nullptr && wide[0] != 0;
@@ -61,8 +67,8 @@ bool JoinWide(char16_t* out, const char16_t* a, const char16_t* b) {
 ExtractJob::ExtractJob() : decoder(*this, *this) {}
 
 ExtractJob::~ExtractJob() {
-  volatile char* p = password;
-  for (size_t i = 0; i < sizeof password; ++i) p[i] = 0;
+  WipeSecret(password, sizeof password);
+  WipeSecret(&decryptor, sizeof decryptor);
 }
 
 int32_t MatchEntryMasks(const ExtractOptions& options, const FileEntry& entry, bool* exact) {
@@ -95,6 +101,10 @@ void ExtractJob::RunCommand(ExtractOptions& options) {
 void ExtractJob::ExtractOneArchive(ExtractOptions& options) {
   ReaderOptions readerOptions;
   readerOptions.shareWrite = options.shareWrite;
+  // Encrypted headers take the options' password; the prompt's answer stays
+  // there and becomes the files' password too (BeginArchive).
+  HeaderPasswordKeys headerKeys(options.password, sizeof options.password, passwordPrompt);
+  readerOptions.headerKeys = &headerKeys;
   // Owned by a smart pointer: an abort that unwinds (as the tests' process
   // end does) must not leave the reader behind.
   std::unique_ptr<ArchiveReader> reader(new (std::nothrow) ArchiveReader(&readerOptions));
@@ -300,6 +310,10 @@ bool ExtractJob::EnsurePassword(const FileEntry& entry, const char* name) {
   ShowErrorLine(nullptr);
   ReportError(archiveName, LoadMessage(kMsgWrongPassword), name);
   passwordCancelled = true;
+  // The entry is not extracted: never a clean exit. A prompt the user
+  // cancelled has asked to stop; no prompt, or no one to answer it, is a
+  // warning.
+  RecordExitCode(Dialog().stopRequest != 0 ? ExitCode::Cancelled : ExitCode::Warning);
   return false;
 }
 
@@ -388,8 +402,9 @@ void ExtractJob::StartEntryPipe(ArchiveReader& reader, const FileEntry& entry, D
   unpackedWritten = 0;
   unpackedCrc = 0xFFFFFFFFu;
   partCrc = 0xFFFFFFFFu;
-  // Encrypted entries keep their version here until a cipher is installed.
-  decryptVersion = entry.Has(EntryFlag::Encrypted) ? entry.needVersion : 0;
+  SetPipeDecryption(*this, entry.Has(EntryFlag::Encrypted) ? entry.needVersion : 0, password,
+                    entry.needVersion >= kPreserveInputVersion,
+                    entry.Has(EntryFlag::HasSalt) ? entry.salt : nullptr);
   packedLeft = entry.packedSize;
   SetPipeEnds(&reader, &out);
   noWrite = w.noWrite;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "archive/data_pipe.h"
+#include "archive/password_prompt.h"
 #include "base/file_time.h"
 #include "base/path.h"
 #include "decode/lz_decoder.h"
@@ -33,13 +34,7 @@ class SubBlockHandler {
 };
 
 // Asks for the password of an encrypted file; false when the user cancels.
-class FilePasswordPrompt {
- public:
-  virtual bool AskPassword(const char* fileName, char* password, size_t capacity) = 0;
-
- protected:
-  ~FilePasswordPrompt() = default;
-};
+using FilePasswordPrompt = PasswordPrompt;
 
 class ExtractJob : public DataPipe {
  public:
@@ -73,9 +68,10 @@ class ExtractJob : public DataPipe {
   char16_t destWideName[1024] = {};
   bool passwordCancelled = false;
 
-  // Optional services of later stages; absent ones act as refused.
+  // Optional services of later stages; absent ones act as refused. The
+  // password prompt starts as the running program's.
   SubBlockHandler* subBlocks = nullptr;
-  FilePasswordPrompt* passwordPrompt = nullptr;
+  FilePasswordPrompt* passwordPrompt = CurrentPasswordPrompt();
 
  private:
   // What the steps of one file entry hand on to each other.

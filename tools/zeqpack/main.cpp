@@ -9,6 +9,7 @@
 #include "coding_switches.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "password_switches.h"
 #include "version.h"
 #include "zeqpack/lib/archive/safe_output.h"
 #include "zeqpack/lib/lz/lz_encoder.h"
@@ -45,6 +46,13 @@ constexpr char kUsage[] =
     "  -ls          a: always store 64-bit sizes\n"
     "  -tn          a: store only the modification time, to the second\n"
     "  -y, --force  a: replace an existing output that is not a Zeq archive\n"
+    "  -p           ask for a password (a: encrypt the files; typed twice on a\n"
+    "               terminal, else one line from the standard input)\n"
+    "  -pTEXT       the password on the command line: other users of the system\n"
+    "               can see it; prefer -p\n"
+    "  -hp          a: encrypt the headers too (names and sizes); asks like -p\n"
+    "  -ev29        a: the older key derivation (version 29) instead of 36\n"
+    "  -ns          a: no random salt (identical output for tests)\n"
     "  -o+          x: overwrite existing files\n"
     "  -o-          x: never overwrite existing files\n"
     "  -d DIR       x: extract into DIR (created when missing)\n"
@@ -102,6 +110,7 @@ int main(int argc, char** argv) {
 
   AddSwitches add;
   ExtractSwitches extract;
+  PasswordSwitches password;
   std::vector<std::string> rest;
   bool switchesDone = false;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -155,6 +164,7 @@ int main(int argc, char** argv) {
       add.build.forceLargeSizes = true;
     } else if (a == "-tn" && command == "a") {
       add.build.storeExtTime = false;
+    } else if (password.Parse(a, command)) {
     } else if (a == "-o+" && command == "x") {
       extract.overwriteMode = 1;
     } else if (a == "-o-" && command == "x") {
@@ -174,6 +184,10 @@ int main(int argc, char** argv) {
   if (rest.empty()) return Usage("no archive named");
   std::string archive = rest[0];
   rest.erase(rest.begin());
+  if (command == "a" && rest.empty()) return Usage("nothing to add");
+  // Encrypted archives take the password from this session in every command.
+  PasswordSession session;
+  if (int code = session.Start(password, command, add.build.encryption); code != 0) return code;
 
   if (command == "a") {
     if (rest.empty()) return Usage("nothing to add");

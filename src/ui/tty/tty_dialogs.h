@@ -53,6 +53,9 @@ class TtyDialogs : public Dialogs {
   void WaitForMessage() override;
   void PostCommand(int32_t id) override { posted_.push_back(id); }
 
+  // Masked on the terminal; without one, a line of piped input.
+  int32_t RunPasswordDialog(const char* name, char* password, size_t capacity) override;
+
   std::string CurrentFolder() override;
   void CreateFolders(const std::string& path) override;
   bool EnterFolder(const std::string& path) override;

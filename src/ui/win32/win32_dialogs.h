@@ -45,6 +45,8 @@ class Win32Dialogs : public Dialogs {
   void WaitForMessage() override;
   void PostCommand(int32_t id) override;
 
+  int32_t RunPasswordDialog(const char* name, char* password, size_t capacity) override;
+
   std::string CurrentFolder() override;
   void CreateFolders(const std::string& path) override;
   bool EnterFolder(const std::string& path) override;

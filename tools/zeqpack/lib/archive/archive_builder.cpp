@@ -35,13 +35,14 @@ ExtTimeRecord RecordFor(uint64_t fileTime, TimeFields& fields) {
   return r;
 }
 
-std::vector<uint8_t> HeaderBytes(const EntrySpec& spec) {
+}  // namespace
+
+std::vector<uint8_t> ArchiveBuilder::HeaderBytes(const EntrySpec& spec) {
   ArchiveWriter w;
+  if (encryptHeaders_) w.SetHeaderEncryptor(&headerCipher_);
   w.AddEntry(spec);
   return w.Bytes();
 }
-
-}  // namespace
 
 ArchiveBuilder::~ArchiveBuilder() = default;  // output_ removes an unfinished file
 
@@ -87,6 +88,12 @@ bool ArchiveBuilder::Begin(const std::string& path, const std::string& modulePat
   w.AddMarker();
   MainHeaderSpec main;
   if (encoder_->Solid()) main.flags |= MainFlag::SolidArchive;
+  if (options_.encryption.Enabled() && options_.encryption.headers) {
+    if (!headerCipher_.Begin()) return Fail(BuildFailure::Create, "the system gave no random salt");
+    encryptHeaders_ = true;
+    main.flags |= MainFlag::HeadersEncrypted | MainFlag::HasEncryptVersion;
+    main.encryptVersion = options_.encryption.version;
+  }
   w.AddMainHeader(main);
   if (!options_.comment.bytes.empty()) {
     w.AddEntry(CommentSubBlock(options_.comment, options_.level, options_.coding));
@@ -129,8 +136,14 @@ bool ArchiveBuilder::Add(const TreeItem& item) {
   }
 
   uint64_t size = item.isFolder ? 0 : item.size;
-  if (options_.forceLargeSizes || size >= kSmallSizeLimit) spec.flags |= EntryFlag::LargeSizes;
-  spec.packedSize = size;
+  bool encrypted = !item.isFolder && options_.encryption.Enabled();
+  if (encrypted && !entryCipher_.BeginEntry(spec))
+    return Fail(BuildFailure::Create, "the system gave no random salt");
+  uint64_t storedSize = encrypted ? CipherPadded(size) : size;
+  if (options_.forceLargeSizes || storedSize >= kSmallSizeLimit) {
+    spec.flags |= EntryFlag::LargeSizes;
+  }
+  spec.packedSize = storedSize;
   spec.unpackedSize = size;
   spec.dataCrc = 0;
   lastPacked_ = 0;
@@ -162,9 +175,15 @@ bool ArchiveBuilder::Add(const TreeItem& item) {
   encoder_->Encode(data.data(), data.size(), packed);
   spec.dataCrc = Crc32Of(data.data(), data.size());
   spec.method = packed.method;
-  spec.needVersion = packed.needVersion;
+  if (!encrypted || packed.needVersion > spec.needVersion) spec.needVersion = packed.needVersion;
   if (packed.solidEntry) spec.flags |= EntryFlag::SolidEntry;
-  const std::vector<uint8_t>& body = packed.Stored() ? data : packed.packed;
+  std::vector<uint8_t>& plainBody = packed.Stored() ? data : packed.packed;
+  if (encrypted) {
+    size_t plainSize = plainBody.size();
+    plainBody.resize(CipherPadded(plainSize));
+    entryCipher_.EncryptPadded(plainBody.data(), plainSize);
+  }
+  const std::vector<uint8_t>& body = plainBody;
   spec.packedSize = body.size();
   if (body.size() >= kSmallSizeLimit) spec.flags |= EntryFlag::LargeSizes;
   std::vector<uint8_t> header = HeaderBytes(spec);
@@ -213,17 +232,19 @@ bool ArchiveBuilder::CopyStored(const TreeItem& item, EntrySpec& spec) {
     std::fclose(in);
     return false;
   }
-  std::vector<uint8_t> buffer(kCopyBlock);
+  bool encrypted = (spec.flags & EntryFlag::Encrypted) != 0;
+  // Room for the padding of the last encrypted piece.
+  std::vector<uint8_t> buffer(kCopyBlock + 16);
   uint32_t crc = 0xFFFFFFFFu;
   uint64_t copied = 0;
   errno = 0;
   while (copied < size) {
-    size_t want =
-        size - copied < buffer.size() ? static_cast<size_t>(size - copied) : buffer.size();
+    size_t want = size - copied < kCopyBlock ? static_cast<size_t>(size - copied) : kCopyBlock;
     size_t n = std::fread(buffer.data(), 1, want, in);
     if (n == 0) break;
     crc = UpdateCrc32(crc, buffer.data(), n);
-    if (!WriteBytes(buffer.data(), n)) break;
+    size_t out = encrypted ? entryCipher_.EncryptPadded(buffer.data(), n) : n;
+    if (!WriteBytes(buffer.data(), out)) break;
     copied += n;
     work::Advance(n);
   }
@@ -242,12 +263,13 @@ bool ArchiveBuilder::CopyStored(const TreeItem& item, EntrySpec& spec) {
     return Fail(BuildFailure::Write,
                 "cannot update a header in " + output_.Target() + ": " + std::strerror(errno));
   }
-  lastPacked_ = size;
+  lastPacked_ = encrypted ? CipherPadded(size) : size;
   return true;
 }
 
 bool ArchiveBuilder::Finish() {
   ArchiveWriter w;
+  if (encryptHeaders_) w.SetHeaderEncryptor(&headerCipher_);
   w.AddEnd(EndSpec{});
   if (!WriteBytes(w.Bytes().data(), w.Size())) return false;
   out_ = nullptr;

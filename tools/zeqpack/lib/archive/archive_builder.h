@@ -15,6 +15,7 @@
 #include "zeqpack/lib/archive/tree_names.h"
 #include "zeqpack/lib/archive/tree_scan.h"
 #include "zeqpack/lib/coding/entry_encoder.h"
+#include "zeqpack/lib/crypto/archive_encryption.h"
 #include "zeqpack/lib/lz/lz_encoder.h"
 
 namespace zeq {
@@ -36,6 +37,8 @@ struct BuildOptions {
   CodingOptions coding = {};
   // Written as a "CMT" sub-block after the main header when not empty.
   CommentText comment = {};
+  // File data and optionally headers encrypted with a password.
+  EncryptionOptions encryption = {};
 };
 
 // What went wrong, for the exit code.
@@ -70,12 +73,17 @@ class ArchiveBuilder {
   bool CopyStored(const TreeItem& item, EntrySpec& spec);
   bool ReadWhole(const TreeItem& item, std::vector<uint8_t>& data);
   bool FailRead(const TreeItem& item, bool readError, int error);
+  // A header as written, encrypted when the headers are.
+  std::vector<uint8_t> HeaderBytes(const EntrySpec& spec);
 
   BuildOptions options_;
   SafeOutput output_;
   std::FILE* out_ = nullptr;  // output_'s file
   bool installer_ = false;    // a module leads the archive
   std::unique_ptr<EntryEncoder> encoder_;
+  EntryCipher entryCipher_{options_.encryption};
+  HeaderCipher headerCipher_{options_.encryption};
+  bool encryptHeaders_ = false;
   uint64_t lastPacked_ = 0;
   uint8_t lastMethod_ = kMethodStored;
   std::string lastCoding_ = "stored";
