@@ -5,6 +5,7 @@
 #include <new>
 
 #include "archive/archive_reader.h"
+#include "archive/volume_switch.h"
 #include "base/charset.h"
 #include "base/error_state.h"
 #include "base/message_log.h"
@@ -58,7 +59,9 @@ bool JoinWide(char16_t* out, const char16_t* a, const char16_t* b) {
 
 }  // namespace
 
-ExtractJob::ExtractJob() : decoder(*this, *this) {}
+ExtractJob::ExtractJob() : decoder(*this, *this) {
+  volumeSwitch = &DefaultVolumeSwitch();
+}
 
 ExtractJob::~ExtractJob() {
   volatile char* p = password;
@@ -415,6 +418,13 @@ void ExtractJob::DecodeEntryData(const FileEntry& entry) {
 
 void ExtractJob::FinishOutput(const ExtractOptions& options, const FileEntry& entry, DiskFile& out,
                               const EntryWork& w) {
+  // A missing volume has been reported; the cut-short output is deleted
+  // without a CRC report on top.
+  if (volumeSwitchFailed) {
+    RecordExitCode(ExitCode::Warning);
+    output = nullptr;
+    return;
+  }
   // The output was reserved at the header's size: it ends where the data
   // ended, and data shorter than the header says is damaged.
   if (!w.noWrite && out.IsOpen()) out.Truncate();

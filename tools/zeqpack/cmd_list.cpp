@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archive/archive_reader.h"
+#include "archive/volume_switch.h"
 #include "base/charset.h"
 #include "base/error_state.h"
 #include "cli_frontend.h"
@@ -78,11 +79,22 @@ int ListCommand(const std::string& archive) {
   int files = 0;
   int64_t total = 0, packed = 0;
   while (reader->FetchHeader() != 0) {
-    if (reader->currentType == BlockType::End) break;
+    if (reader->currentType == BlockType::End) {
+      // A volume set is listed from its first volume on.
+      if ((reader->endHeader.flags & EndFlag::MoreVolumes) == 0 ||
+          !SwitchVolume(*reader, nullptr, 'L')) {
+        break;
+      }
+      reader->Seek(reader->blockStart);
+      continue;
+    }
     if (reader->currentType == BlockType::File) {
-      PrintEntry(reader->fileEntry);
-      ++files;
-      total += reader->fileEntry.unpackedSize;
+      // The later parts of a split entry add only their packed size.
+      if (!reader->fileEntry.Has(EntryFlag::FromPreviousVolume)) {
+        PrintEntry(reader->fileEntry);
+        ++files;
+        total += reader->fileEntry.unpackedSize;
+      }
       packed += reader->fileEntry.packedSize;
     }
     reader->SkipToNextBlock();

@@ -14,6 +14,8 @@ struct AddSwitches {
   std::string sfxModule;  // empty: a plain archive
   bool force = false;     // replace an existing output that is not one of our archives
   bool quiet = false;     // no progress line, no per-file lines
+  uint64_t volumeSize = 0;  // 0: one piece
+  bool oldStyleVolumes = false;
 };
 
 struct ExtractSwitches {

@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "version.h"
+#include "volume_switches.h"
 #include "zeqpack/lib/archive/safe_output.h"
 #include "zeqpack/lib/lz/lz_encoder.h"
 
@@ -31,6 +32,9 @@ constexpr char kUsage[] =
     "  -sfx MODULE  a: write an installer: MODULE's bytes, then the archive\n"
     "  -m0 .. -m5   a: compression level: 0 stores, 1 fastest, 5 smallest (default %d)\n"
     "  -s           a: solid archive: all files in one compressed stream\n"
+    "  -v SIZE      a: split into volumes of at most SIZE bytes (k, m, g: KiB,\n"
+    "               MiB, GiB), named NAME.part1.EXT, NAME.part2.zeq, ...\n"
+    "  -vo          a: volumes named NAME.EXT, NAME.z00, NAME.z01, ...\n"
     "  -mc=M        a: method: auto (default: PPM for text unless solid, LZ\n"
     "               otherwise), lz, ppm\n"
     "  -mf=F        a: filters: auto (by content; default), off, x86, delta:N,\n"
@@ -137,6 +141,13 @@ int main(int argc, char** argv) {
     } else if (a.rfind("-m", 0) == 0 && a.size() == 3 && command == "a") {
       if (a[2] < '0' || a[2] > '5') return Usage("compression levels are -m0 to -m5");
       add.build.level = a[2] - '0';
+    } else if (a == "-vo" && command == "a") {
+      add.oldStyleVolumes = true;
+    } else if (a.rfind("-v", 0) == 0 && command == "a") {
+      std::string size = a.size() > 2 ? a.substr(2) : (++i < args.size() ? args[i] : "");
+      if (!ParseVolumeSize(size, add.volumeSize)) {
+        return Usage("-v takes a size in bytes, or with the suffix k, m or g");
+      }
     } else if (a == "-s" && command == "a") {
       add.build.solid = true;
     } else if (a == "-nu" && command == "a") {
