@@ -3,6 +3,7 @@
 #include "app/archive_phases.h"
 #include "app/command_line.h"
 #include "app/module_signature.h"
+#include "app/next_volume_prompt.h"
 #include "app/sfx_settings.h"
 #include "app/start_dialog.h"
 #include "base/dialog_state.h"
@@ -59,6 +60,8 @@ int RunMainFlow(Dialogs& dialogs) {
   // Log lines, boxes, progress and the fatal end go to the dialogs.
   DialogFrontend frontend(dialogs);
   SetFrontend(&frontend);
+  DialogVolumePrompt volumePrompt(dialogs);
+  SetNextVolumePrompt(&volumePrompt);
   dialogs.SetUp();
 
   dialogs.RunStartDialog();
@@ -73,6 +76,7 @@ int RunMainFlow(Dialogs& dialogs) {
     Settings().scriptText.shrink_to_fit();
   }
   int code = FinalExitCode();
+  SetNextVolumePrompt(nullptr);
   SetFrontend(nullptr);
   return code;
 }
