@@ -4,6 +4,8 @@
 # taken pair by pair. Stored data (the volume switch, not the decoder, is
 # what differs). Goal: the volume set at least 0.95x the speed of one piece,
 # that is a time ratio A/B of at most 1.05.
+# The outputs go to memory (/dev/shm when it has room) so that the disk's
+# write-back, which differs from run to run, does not drown the difference.
 # Usage: run.sh [ZEQSFX] [ZEQPACK] [WORKDIR] [MIB] [VOLUME_MIB]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,6 +16,10 @@ mib=${4:-1024}
 volume_mib=${5:-100}
 command -v farm-bench > /dev/null || { echo "farm-bench not found" >&2; exit 1; }
 
+out=$work
+free_kib=$(df -k --output=avail /dev/shm 2> /dev/null | tail -1 || echo 0)
+if [ "${free_kib:-0}" -gt $((mib * 1024 * 3)) ]; then out=$(mktemp -d /dev/shm/bench-volumes.XXXXXX); fi
+trap 'rm -rf "$work"; [ "$out" = "$work" ] || rm -rf "$out"' EXIT
 rm -rf "$work"
 mkdir -p "$work/src/data" "$work/set" "$work/whole"
 # Eight large files and a few hundred small ones.
@@ -29,14 +35,13 @@ echo "tree: $bytes bytes; $(grep -o '[0-9]* volumes' "$work/pack.log") of ${volu
 cat "$work/whole/setup" "$work/set/"* > /dev/null
 
 extract() {  # folder with the installer, first volume name
-  echo "sh -c 'rm -rf $work/out-$1 && mkdir $work/out-$1 && cd $work/out-$1 && exec $work/$1/$2 /s'"
+  echo "sh -c 'rm -rf $out/out-$1 && mkdir $out/out-$1 && cd $out/out-$1 && exec $work/$1/$2 /s'"
 }
 # Checked once outside the timing.
-eval "$(extract set setup.part1)" && diff -rq "$work/src" "$work/out-set" > /dev/null ||
+eval "$(extract set setup.part1)" && diff -rq "$work/src" "$out/out-set" > /dev/null ||
   { echo "the volume set extracts wrong" >&2; exit 1; }
-eval "$(extract whole setup)" && diff -rq "$work/src" "$work/out-whole" > /dev/null ||
+eval "$(extract whole setup)" && diff -rq "$work/src" "$out/out-whole" > /dev/null ||
   { echo "the installer extracts wrong" >&2; exit 1; }
 
-echo "A = volume set, B = one piece"
-eval "farm-bench -n 5 --warmup 1 --timeout 900 --vs \"$(extract whole setup)\" -- $(extract set setup.part1)"
-rm -rf "$work"
+echo "A = volume set, B = one piece; outputs in $out"
+eval "farm-bench -n 7 --warmup 1 --timeout 900 --vs \"$(extract whole setup)\" -- $(extract set setup.part1)"

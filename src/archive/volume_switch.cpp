@@ -88,19 +88,25 @@ bool SwitchVolume(ArchiveReader& reader, DataPipe* pipe, char /*commandLetter*/)
   reader.RequireArchive(true);
   ShowInfoLine(LoadMessage(kMsgExtractingFrom), NamePart(reader.name));
 
+  // A volume without the continuation (another archive given at the prompt)
+  // ends the entry here; its CRC test then fails.
+  bool continued = true;
   if (split) {
-    reader.FindBlockOfType(static_cast<uint8_t>(type));
+    const FileEntry& found = type == BlockType::Sub ? reader.subEntry : reader.fileEntry;
+    continued = reader.FindBlockOfType(static_cast<uint8_t>(type)) != 0 &&
+                found.Has(EntryFlag::FromPreviousVolume);
   } else {
     reader.FetchHeader();
   }
-  if (reader.currentType == BlockType::File) {
+  if (continued && reader.currentType == BlockType::File) {
     reader.NormalizeAttributes();
     reader.Seek(reader.nextBlockStart - reader.fileEntry.packedSize);
   }
   if (pipe != nullptr) {
     const FileEntry& next = type == BlockType::Sub ? reader.subEntry : reader.fileEntry;
-    if (type == BlockType::End) {
+    if (type == BlockType::End || !continued) {
       pipe->continuesInNextVolume = false;
+      if (!continued) pipe->packedLeft = 0;
     } else {
       pipe->continuesInNextVolume = next.Has(EntryFlag::IntoNextVolume);
       pipe->packedLeft = next.packedSize;

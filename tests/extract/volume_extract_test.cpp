@@ -171,6 +171,21 @@ TEST_F(VolumeTest, PromptRetriesUntilTheMovedVolumeIsGiven) {
   EXPECT_EQ(prompt.asked[1], (root_ / "nowhere.zeq").string());
 }
 
+TEST_F(VolumeTest, AnotherArchiveGivenAtThePromptFailsTheEntry) {
+  MakeSet(0, false, 16384);
+  std::string other = (root_ / "other.zeq").string();
+  ArchiveWriter w = Start();
+  w.AddEntry(File("other.txt", "not a continuation"));
+  w.AddEnd(EndSpec{});
+  ASSERT_TRUE(w.WriteToFile(other));
+  fs::remove(volumes[2]);
+  prompt.answers = {other};
+  EXPECT_EQ(Run(), 3);
+  EXPECT_EQ(ui.ErrorLines(), (Lines{"CRC failed in big.bin"}));
+  EXPECT_FALSE(fs::exists("big.bin"));
+  ExpectFile("first.txt");
+}
+
 TEST_F(VolumeTest, WithoutPromptTheVolumeIsAbsentAtOnce) {
   SetNextVolumePrompt(nullptr);
   MakeSet(0, false, 16384);
