@@ -50,9 +50,9 @@ grep -q 'Packed data CRC failed in data.random\.bin' "$T/run-damaged.log" || fai
 grep -q '^CRC failed in data.random\.bin' "$T/run-damaged.log" || fail "no CRC line for the entry"
 expect_cut_short damaged "$T/run-damaged"
 
-# Old-style names: setup, setup.z00, setup.z01, ...
+# Old-style names: setup, setup.z00, setup.z01, ... (the size in KiB)
 mkdir -p "$T/old"
-"$ZEQPACK" a -vo -v $(( $(stat -c %s "$ZEQSFX") + 65536 )) -sfx "$ZEQSFX" "$T/old/setup" "$T/tree/." \
+"$ZEQPACK" a -vo -v $(( $(stat -c %s "$ZEQSFX") / 1024 + 64 ))k -sfx "$ZEQSFX" "$T/old/setup" "$T/tree/." \
   > "$T/pack-old.log" || fail "zeqpack -vo failed"
 [ -f "$T/old/setup" ] && [ -f "$T/old/setup.z00" ] && [ -f "$T/old/setup.z01" ] ||
   fail "old-style names not made: $(ls "$T/old")"

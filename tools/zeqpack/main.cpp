@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     } else if (a.rfind("-v", 0) == 0 && command == "a") {
       std::string size = a.size() > 2 ? a.substr(2) : (++i < args.size() ? args[i] : "");
       if (!ParseVolumeSize(size, add.volumeSize)) {
-        return Usage("-v takes a size in bytes, or with the suffix k, m or g");
+        return Usage("-v takes a size of at least 4k: bytes, or with the suffix k, m or g");
       }
     } else if (a == "-s" && command == "a") {
       add.build.solid = true;

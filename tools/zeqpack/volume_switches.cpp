@@ -45,7 +45,7 @@ bool ParseVolumeSize(const std::string& text, uint64_t& size) {
   } else if (i != text.size()) {
     return false;
   }
-  if (value == 0 || value > (UINT64_MAX >> shift)) return false;
+  if (value > (UINT64_MAX >> shift) || (value << shift) < kMinVolumeSize) return false;
   size = value << shift;
   return true;
 }

@@ -6,7 +6,11 @@
 
 namespace zeq::cli {
 
-// Bytes, or a number with the suffix k, m or g (powers of 1024).
+// Smaller volumes would hold little more than their own headers.
+inline constexpr uint64_t kMinVolumeSize = 4096;
+
+// Bytes, or a number with the suffix k, m or g (powers of 1024); at least
+// kMinVolumeSize.
 bool ParseVolumeSize(const std::string& text, uint64_t& size);
 
 // Splits the finished archive `whole` into the volumes of `archive`, removes
