@@ -78,6 +78,8 @@ int ListCommand(const std::string& archive) {
   std::printf("Attr         Size       Packed Ratio  Modified             CRC32     Meth Name\n");
   int files = 0;
   int64_t total = 0, packed = 0;
+  FileEntry split;
+  bool inSplit = false;
   while (reader->FetchHeader() != 0) {
     if (reader->currentType == BlockType::End) {
       // A volume set is listed from its first volume on.
@@ -89,13 +91,26 @@ int ListCommand(const std::string& archive) {
       continue;
     }
     if (reader->currentType == BlockType::File) {
-      // The later parts of a split entry add only their packed size.
-      if (!reader->fileEntry.Has(EntryFlag::FromPreviousVolume)) {
-        PrintEntry(reader->fileEntry);
-        ++files;
-        total += reader->fileEntry.unpackedSize;
+      FileEntry& e = reader->fileEntry;
+      packed += e.packedSize;
+      // An entry split across volumes is listed once, at its last part: with
+      // the packed size of all parts and the CRC of its data.
+      if (e.Has(EntryFlag::FromPreviousVolume)) {
+        if (!inSplit) {
+          reader->SkipToNextBlock();
+          continue;
+        }
+        split.packedSize += e.packedSize;
+        split.dataCrc = e.dataCrc;
+      } else {
+        split = e;
       }
-      packed += reader->fileEntry.packedSize;
+      inSplit = e.Has(EntryFlag::IntoNextVolume);
+      if (!inSplit) {
+        PrintEntry(split);
+        ++files;
+        total += split.unpackedSize;
+      }
     }
     reader->SkipToNextBlock();
   }
