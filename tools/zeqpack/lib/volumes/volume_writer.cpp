@@ -5,19 +5,20 @@
 
 namespace zeq {
 
-VolumeWriter::~VolumeWriter() {
-  if (out_ != nullptr) std::fclose(out_);
-}
-
 bool VolumeWriter::Fail(const std::string& message) {
   if (error_.empty()) error_ = message;
   return false;
 }
 
 bool VolumeWriter::BeginVolume(const std::string& path) {
-  if (out_ != nullptr && !EndVolume()) return false;
-  out_ = std::fopen(path.c_str(), "w+b");
-  if (out_ == nullptr) return Fail("cannot create " + path + ": " + std::strerror(errno));
+  if (current_ != nullptr && !EndVolume()) return false;
+  current_ = std::make_unique<SafeOutput>();
+  if (!current_->Create(path)) {
+    Fail(current_->LastError());
+    current_.reset();
+    return false;
+  }
+  out_ = current_->File();
   paths_.push_back(path);
   written_ = 0;
   return true;
@@ -43,17 +44,20 @@ bool VolumeWriter::Patch(uint64_t offset, const void* data, size_t size) {
 }
 
 bool VolumeWriter::EndVolume() {
-  if (out_ == nullptr) return true;
-  int closed = std::fclose(out_);
+  if (current_ == nullptr) return true;
   out_ = nullptr;
-  if (closed != 0) return Fail("cannot write " + paths_.back() + ": " + std::strerror(errno));
-  return true;
+  bool committed = current_->Commit();
+  if (!committed) Fail(current_->LastError());
+  current_.reset();
+  if (committed) finished_.push_back(paths_.back());
+  return committed;
 }
 
 void VolumeWriter::Abandon() {
-  if (out_ != nullptr) std::fclose(out_);
   out_ = nullptr;
-  for (const std::string& path : paths_) std::remove(path.c_str());
+  current_.reset();  // removes its temporary file
+  for (const std::string& path : finished_) std::remove(path.c_str());
+  finished_.clear();
   paths_.clear();
 }
 

@@ -1,20 +1,24 @@
 // Writes the files of a volume set one after the other. Each volume is
-// created by BeginVolume and finished by EndVolume; on failure Abandon
-// removes every volume begun, so no partial set is left behind.
+// written under a temporary name and appears under its own when EndVolume
+// finishes it; on failure Abandon removes every volume written, so no
+// partial set is left behind.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "zeqpack/lib/archive/safe_output.h"
 
 namespace zeq {
 
 class VolumeWriter {
  public:
   VolumeWriter() = default;
-  virtual ~VolumeWriter();
+  virtual ~VolumeWriter() = default;
   VolumeWriter(const VolumeWriter&) = delete;
   VolumeWriter& operator=(const VolumeWriter&) = delete;
 
@@ -33,8 +37,10 @@ class VolumeWriter {
  protected:
   bool Fail(const std::string& message);
 
+  std::unique_ptr<SafeOutput> current_;
   std::FILE* out_ = nullptr;
   uint64_t written_ = 0;
+  std::vector<std::string> finished_;
   std::vector<std::string> paths_;
   std::string error_;
 };
