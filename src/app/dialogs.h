@@ -85,6 +85,10 @@ class Dialogs : public DialogWindow {
   virtual int32_t ShowMessageBox(const char* text, const char* caption, uint32_t style) = 0;
   // Lets the user pick a folder; false when none was chosen.
   virtual bool BrowseForFolder(const char* title, std::string& path) = 0;
+  // Asks for the volume `path` that was not found: true (OK) to try again
+  // with `path` as it is then, false (Cancel) when the volume is absent.
+  // Without a way to ask, the volume is absent.
+  virtual bool AskNextVolume(std::string& /*path*/) { return false; }
 
   // Handles at most one pending event without waiting.
   virtual void PumpOneMessage() = 0;

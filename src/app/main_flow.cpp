@@ -5,6 +5,7 @@
 #include "app/install_actions.h"
 #include "app/module_signature.h"
 #include "app/password_dialog.h"
+#include "app/next_volume_prompt.h"
 #include "app/sfx_settings.h"
 #include "app/start_dialog.h"
 #include "base/dialog_state.h"
@@ -64,6 +65,8 @@ int RunMainFlow(Dialogs& dialogs) {
   // Encrypted headers (while the script is read) and files ask through it.
   DialogPasswordPrompt passwordPrompt(dialogs);
   SetPasswordPrompt(&passwordPrompt);
+  DialogVolumePrompt volumePrompt(dialogs);
+  SetNextVolumePrompt(&volumePrompt);
   dialogs.SetUp();
 
   dialogs.RunStartDialog();
@@ -82,6 +85,7 @@ int RunMainFlow(Dialogs& dialogs) {
   SetPasswordPrompt(nullptr);
   passwordPrompt.Wipe();
   WipePasswords();
+  SetNextVolumePrompt(nullptr);
   SetFrontend(nullptr);
   return code;
 }

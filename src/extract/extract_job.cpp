@@ -7,6 +7,7 @@
 #include "archive/archive_reader.h"
 #include "archive/header_keys.h"
 #include "archive/pipe_decryption.h"
+#include "archive/volume_switch.h"
 #include "base/charset.h"
 #include "base/dialog_state.h"
 #include "base/error_state.h"
@@ -64,7 +65,9 @@ bool JoinWide(char16_t* out, const char16_t* a, const char16_t* b) {
 
 }  // namespace
 
-ExtractJob::ExtractJob() : decoder(*this, *this) {}
+ExtractJob::ExtractJob() : decoder(*this, *this) {
+  volumeSwitch = &DefaultVolumeSwitch();
+}
 
 ExtractJob::~ExtractJob() {
   WipeSecret(password, sizeof password);
@@ -430,6 +433,13 @@ void ExtractJob::DecodeEntryData(const FileEntry& entry) {
 
 void ExtractJob::FinishOutput(const ExtractOptions& options, const FileEntry& entry, DiskFile& out,
                               const EntryWork& w) {
+  // A missing volume has been reported; the cut-short output is deleted
+  // without a CRC report on top.
+  if (volumeSwitchFailed) {
+    RecordExitCode(ExitCode::Warning);
+    output = nullptr;
+    return;
+  }
   // The output was reserved at the header's size: it ends where the data
   // ended, and data shorter than the header says is damaged.
   if (!w.noWrite && out.IsOpen()) out.Truncate();

@@ -10,6 +10,7 @@
 #include "comment_file.h"
 #include "exit_codes.h"
 #include "progress_line.h"
+#include "volume_switches.h"
 #include "zeqpack/lib/archive/output_checks.h"
 #include "zeqpack/lib/archive/tree_scan.h"
 #include "zeqpack/lib/meter/work_meter.h"
@@ -119,7 +120,10 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
   FrontendScope scope(frontend);
 
   ArchiveBuilder builder(build);
-  if (!builder.Begin(archive, switches.sfxModule)) {
+  // Volumes are cut from the finished archive.
+  const bool volumes = switches.volumeSize != 0;
+  const std::string output = volumes ? archive + ".whole.tmp" : archive;
+  if (!builder.Begin(output, switches.sfxModule)) {
     return Error(builder.LastError(), ExitFor(builder.LastFailure()));
   }
   progress.FollowWorkMeter();
@@ -142,6 +146,11 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
   }
   progress.Stop();
   if (!builder.Finish()) return Error(builder.LastError(), ExitFor(builder.LastFailure()));
+  if (volumes) {
+    int code = SplitOutput(output, archive, switches.sfxModule, switches.volumeSize,
+                           switches.oldStyleVolumes);
+    if (code != kExitOk) return code;
+  }
   if (!switches.quiet) {
     std::printf("%zu entries written to %s: %" PRIu64 " bytes packed to %" PRIu64 " (%s)\n",
                 items.size(), archive.c_str(), total, packed, RatioText(packed, total).c_str());

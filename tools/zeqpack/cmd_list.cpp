@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archive/archive_reader.h"
+#include "archive/volume_switch.h"
 #include "base/charset.h"
 #include "base/error_state.h"
 #include "cli_frontend.h"
@@ -79,13 +80,39 @@ int ListCommand(const std::string& archive) {
   std::printf("Attr         Size       Packed Ratio  Modified             CRC32     Meth Name\n");
   int files = 0;
   int64_t total = 0, packed = 0;
+  FileEntry split;
+  bool inSplit = false;
   while (reader->FetchHeader() != 0) {
-    if (reader->currentType == BlockType::End) break;
+    if (reader->currentType == BlockType::End) {
+      // A volume set is listed from its first volume on.
+      if ((reader->endHeader.flags & EndFlag::MoreVolumes) == 0 ||
+          !SwitchVolume(*reader, nullptr, 'L')) {
+        break;
+      }
+      reader->Seek(reader->blockStart);
+      continue;
+    }
     if (reader->currentType == BlockType::File) {
-      PrintEntry(reader->fileEntry);
-      ++files;
-      total += reader->fileEntry.unpackedSize;
-      packed += reader->fileEntry.packedSize;
+      FileEntry& e = reader->fileEntry;
+      packed += e.packedSize;
+      // An entry split across volumes is listed once, at its last part: with
+      // the packed size of all parts and the CRC of its data.
+      if (e.Has(EntryFlag::FromPreviousVolume)) {
+        if (!inSplit) {
+          reader->SkipToNextBlock();
+          continue;
+        }
+        split.packedSize += e.packedSize;
+        split.dataCrc = e.dataCrc;
+      } else {
+        split = e;
+      }
+      inSplit = e.Has(EntryFlag::IntoNextVolume);
+      if (!inSplit) {
+        PrintEntry(split);
+        ++files;
+        total += split.unpackedSize;
+      }
     }
     reader->SkipToNextBlock();
   }

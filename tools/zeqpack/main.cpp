@@ -11,6 +11,7 @@
 #include "exit_codes.h"
 #include "password_switches.h"
 #include "version.h"
+#include "volume_switches.h"
 #include "zeqpack/lib/archive/safe_output.h"
 #include "zeqpack/lib/lz/lz_encoder.h"
 
@@ -35,6 +36,9 @@ constexpr char kUsage[] =
     "  -cu          a: store the comment as UTF-16 (for texts beyond ASCII)\n"
     "  -m0 .. -m5   a: compression level: 0 stores, 1 fastest, 5 smallest (default %d)\n"
     "  -s           a: solid archive: all files in one compressed stream\n"
+    "  -v SIZE      a: split into volumes of at most SIZE bytes (k, m, g: KiB,\n"
+    "               MiB, GiB), named NAME.part1.EXT, NAME.part2.zeq, ...\n"
+    "  -vo          a: volumes named NAME.EXT, NAME.z00, NAME.z01, ...\n"
     "  -mc=M        a: method: auto (default: PPM for text unless solid, LZ\n"
     "               otherwise), lz, ppm\n"
     "  -mf=F        a: filters: auto (by content; default), off, x86, delta:N,\n"
@@ -154,6 +158,13 @@ int main(int argc, char** argv) {
     } else if (a.rfind("-m", 0) == 0 && a.size() == 3 && command == "a") {
       if (a[2] < '0' || a[2] > '5') return Usage("compression levels are -m0 to -m5");
       add.build.level = a[2] - '0';
+    } else if (a == "-vo" && command == "a") {
+      add.oldStyleVolumes = true;
+    } else if (a.rfind("-v", 0) == 0 && command == "a") {
+      std::string size = a.size() > 2 ? a.substr(2) : (++i < args.size() ? args[i] : "");
+      if (!ParseVolumeSize(size, add.volumeSize)) {
+        return Usage("-v takes a size of at least 4k: bytes, or with the suffix k, m or g");
+      }
     } else if (a == "-s" && command == "a") {
       add.build.solid = true;
     } else if (a == "-nu" && command == "a") {

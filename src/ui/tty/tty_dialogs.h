@@ -48,6 +48,7 @@ class TtyDialogs : public Dialogs {
 
   int32_t ShowMessageBox(const char* text, const char* caption, uint32_t style) override;
   bool BrowseForFolder(const char* title, std::string& path) override;
+  bool AskNextVolume(std::string& path) override;
 
   void PumpOneMessage() override;
   void WaitForMessage() override;

@@ -1,0 +1,26 @@
+// The next-volume question on the terminal: the missing name is shown; a
+// typed path is tried instead, an empty line tries the same name again.
+#include "ui/tty/terminal.h"
+#include "ui/tty/tty_dialogs.h"
+
+namespace zeq {
+
+bool TtyDialogs::AskNextVolume(std::string& path) {
+  // Nobody can bring the volume: it is absent at once.
+  if (!interactive_) return false;
+  EraseProgress();
+  tty::WriteOut(
+      "\n== Next volume is required ==\n\n"
+      "You need to have the following volume to continue extraction:\n  " +
+      path + "\nType its path, or press [Enter] to try again   [c] Cancel: ");
+  std::string line;
+  if (tty::ReadLine(line) != tty::ReadResult::Line) {
+    tty::WriteOut("\n");
+    return false;
+  }
+  if (line == "c" || line == "C") return false;
+  if (!line.empty()) path = line;
+  return true;
+}
+
+}  // namespace zeq
