@@ -1,0 +1,75 @@
+#include "app/delete_by_mask.h"
+
+#include "app/post_actions.h"
+#include "base/dir_scan.h"
+#include "base/path.h"
+#include "platform/file.h"
+#include "platform/folders.h"
+#include "platform/fs.h"
+#include "platform/remove.h"
+
+namespace zeq {
+
+namespace {
+
+constexpr int kMaxAsideNumber = 100000;
+
+bool Exists(const std::string& name) {
+  return os::GetAttributes(name.c_str(), nullptr) != os::kNoAttributes;
+}
+
+std::string WithTrailingBackslash(std::string path) {
+  if (path.empty() || !IsPathSeparator(path.back())) path += '\\';
+  return path;
+}
+
+}  // namespace
+
+bool IsRootFolder(const char* folder) {
+  std::string path = folder;
+  if (path.size() < 4) return true;
+  char root[kPathSize];
+  PathRoot(folder, root);
+  return WithTrailingBackslash(root).size() >= path.size();
+}
+
+std::string MoveAsideName(const std::string& path, bool (*exists)(const std::string&)) {
+  for (int n = 0; n < kMaxAsideNumber; ++n) {
+    std::string candidate = path + "." + std::to_string(n) + ".tmp";
+    if (!exists(candidate)) return candidate;
+  }
+  return std::string();
+}
+
+void DeleteByMaskIn(const std::string& folder, const char* value) {
+  if (folder.empty() || value == nullptr || value[0] == 0) return;
+  std::string mask = WithTrailingBackslash(folder) + value;
+  if (mask.size() >= kPathSize) return;
+  bool stopAtFolder = IsRootFolder(folder.c_str()) && HasWildcards(value, nullptr);
+  DirScanner scan;
+  scan.SetScanMask(mask.c_str());
+  FoundFile found;
+  while (scan.NextFound(found)) {
+    const char* name = found.name;
+    os::SetAttributes(name, nullptr, 0);
+    if (found.isFolder) {
+      // A whole drive is never emptied by a pattern.
+      if (stopAtFolder) break;
+      os::RemoveTree(name);
+    }
+    if (!Exists(name)) continue;
+    if (os::RemoveFile(name, nullptr)) continue;
+    // In use: moved out of the way and, where the system can, deleted at
+    // the next restart.
+    std::string aside = MoveAsideName(name, Exists);
+    if (!aside.empty() && os::RenamePath(name, nullptr, aside.c_str(), nullptr)) {
+      os::DeleteAtRestart(aside.c_str());
+    }
+  }
+}
+
+void DeleteByMask(const char* value) {
+  DeleteByMaskIn(os::CurrentFolder(), value);
+}
+
+}  // namespace zeq

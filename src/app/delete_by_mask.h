@@ -1,0 +1,19 @@
+// The pieces of DeleteByMask that decide without touching the disk.
+#pragma once
+
+#include <string>
+
+namespace zeq {
+
+// A drive root, a UNC share, or any folder name shorter than four
+// characters: there a wildcard Delete stops at the first folder it meets.
+bool IsRootFolder(const char* folder);
+
+// The first "<path>.<n>.tmp" (n = 0, 1, ...) that `exists` denies; empty
+// when none is free within a sane number of tries.
+std::string MoveAsideName(const std::string& path, bool (*exists)(const std::string&));
+
+// DeleteByMask with the folder given instead of taken from the process.
+void DeleteByMaskIn(const std::string& folder, const char* value);
+
+}  // namespace zeq
