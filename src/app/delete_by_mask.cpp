@@ -41,11 +41,11 @@ std::string MoveAsideName(const std::string& path, bool (*exists)(const std::str
   return std::string();
 }
 
-void DeleteByMaskIn(const std::string& folder, const char* value) {
+void DeleteByMaskIn(const std::string& folder, const char* value, bool atRoot) {
   if (folder.empty() || value == nullptr || value[0] == 0) return;
   std::string mask = WithTrailingBackslash(folder) + value;
   if (mask.size() >= kPathSize) return;
-  bool stopAtFolder = IsRootFolder(folder.c_str()) && HasWildcards(value, nullptr);
+  bool stopAtFolder = atRoot && HasWildcards(value, nullptr);
   DirScanner scan;
   scan.SetScanMask(mask.c_str());
   FoundFile found;
@@ -69,7 +69,8 @@ void DeleteByMaskIn(const std::string& folder, const char* value) {
 }
 
 void DeleteByMask(const char* value) {
-  DeleteByMaskIn(os::CurrentFolder(), value);
+  std::string folder = os::CurrentFolder();
+  DeleteByMaskIn(folder, value, !folder.empty() && IsRootFolder(folder.c_str()));
 }
 
 }  // namespace zeq

@@ -13,7 +13,8 @@ bool IsRootFolder(const char* folder);
 // when none is free within a sane number of tries.
 std::string MoveAsideName(const std::string& path, bool (*exists)(const std::string&));
 
-// DeleteByMask with the folder given instead of taken from the process.
-void DeleteByMaskIn(const std::string& folder, const char* value);
+// DeleteByMask with the current folder given, and whether it counts as a
+// root (IsRootFolder), instead of taken from the process.
+void DeleteByMaskIn(const std::string& folder, const char* value, bool atRoot);
 
 }  // namespace zeq
