@@ -44,6 +44,14 @@ std::string StoreFile(const char* store) {
   return folder + "/" + name + ".conf";
 }
 
+// Creates the folder and any missing folders above it, private to the user.
+void CreateFolderPath(const std::string& folder) {
+  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    ::mkdir(folder.substr(0, slash).c_str(), 0700);
+    if (slash == std::string::npos) break;
+  }
+}
+
 std::string Escape(const std::string& s, bool isName) {
   std::string out;
   for (char c : s) {
@@ -102,7 +110,7 @@ bool ReadEntries(const std::string& file, Entries& entries) {
 bool StoreUserSetting(const char* store, const char* name, const char* value) {
   std::string file = StoreFile(store);
   if (file.empty() || name == nullptr || value == nullptr) return false;
-  ::mkdir(ConfigFolder().c_str(), 0700);
+  CreateFolderPath(ConfigFolder());
   Entries entries;
   if (!ReadEntries(file, entries)) return false;
   bool replaced = false;
