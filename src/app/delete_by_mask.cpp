@@ -68,9 +68,9 @@ void DeleteByMaskIn(const std::string& folder, const char* value, bool atRoot) {
   }
 }
 
-void DeleteByMask(const char* value) {
+void DeleteByMask(const std::string& value) {
   std::string folder = os::CurrentFolder();
-  DeleteByMaskIn(folder, value, !folder.empty() && IsRootFolder(folder.c_str()));
+  DeleteByMaskIn(folder, value.c_str(), !folder.empty() && IsRootFolder(folder.c_str()));
 }
 
 }  // namespace zeq

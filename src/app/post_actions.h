@@ -11,17 +11,15 @@ namespace zeq {
 
 // Runs (or opens) the command of a Setup or Presetup line with the
 // command-line switches appended; `wait` (Presetup) waits for it to end.
-void RunProgram(const char* command, bool wait);
+void RunProgram(const std::string& command, bool wait);
 
 // Deletes what the value names in the current folder (the destination): a
 // file, a folder with its contents, or a wildcard pattern.
-void DeleteByMask(const char* value);
+void DeleteByMask(const std::string& value);
 
 // Creates a shortcut from the six fields of a Shortcut line: location
-// letter, target with arguments, subfolder, description, name, icon. Null
-// fields count as empty.
-void MakeShortcut(const char* location, const char* target, const char* subfolder,
-                  const char* description, const char* name, const char* icon);
+// letter, target with arguments, subfolder, description, name, icon.
+void MakeShortcut(const std::string (&fields)[6]);
 
 // Writes one shortcut file; the working folder is the target's folder.
 // Null (or empty) description, arguments and icon are left out.
@@ -36,14 +34,10 @@ void SpecialFolderPath(char* path, size_t size, int csidl);
 // ':', '\' and '/' become '%'. `out` holds `size` bytes.
 void RegistryValueName(const char* path, char* out, size_t size);
 // Remembers the destination for the next run when SavePath was given.
-void SaveDestination(const char* destination);
-// Replaces the path (a buffer of `size` bytes) by the remembered
-// destination when SavePath was given and one is stored.
-void LoadSavedDestination(char* path, size_t size);
-template <size_t N>
-void LoadSavedDestination(char (&path)[N]) {
-  LoadSavedDestination(path, N);
-}
+void SaveDestination(const std::string& destination);
+// The destination remembered for the script path when SavePath was given
+// and one is stored; false leaves `destination` alone.
+bool LoadSavedDestination(const std::string& scriptPath, std::string& destination);
 
 // The temporary folder for TempMode (see os::NewTempFolder); empty when
 // none can be had. POSIX creates it here, so it is remembered and removed

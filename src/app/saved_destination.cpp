@@ -1,9 +1,9 @@
 // The destination remembered per script path for the next run.
-#include <cstring>
 #include <string>
 
 #include "app/post_actions.h"
 #include "app/sfx_settings.h"
+#include "base/path.h"
 #include "platform/user_settings.h"
 
 namespace zeq {
@@ -22,21 +22,23 @@ void RegistryValueName(const char* path, char* out, size_t size) {
   out[i] = 0;
 }
 
-void SaveDestination(const char* destination) {
+void SaveDestination(const std::string& destination) {
   const SfxSettings& settings = Settings();
-  if (!settings.savePath || settings.scriptPath.empty() || destination == nullptr) return;
-  char name[1024];
+  if (!settings.savePath || settings.scriptPath.empty()) return;
+  char name[kPathSize];
   RegistryValueName(settings.scriptPath.c_str(), name, sizeof name);
-  os::StoreUserSetting(kStore, name, destination);
+  os::StoreUserSetting(kStore, name, destination.c_str());
 }
 
-void LoadSavedDestination(char* path, size_t size) {
-  if (!Settings().savePath || path == nullptr || size == 0) return;
-  char name[1024];
-  RegistryValueName(path, name, sizeof name);
+bool LoadSavedDestination(const std::string& scriptPath, std::string& destination) {
+  if (!Settings().savePath) return false;
+  char name[kPathSize];
+  RegistryValueName(scriptPath.c_str(), name, sizeof name);
   std::string stored;
-  if (!os::LoadUserSetting(kStore, name, stored) || stored.size() >= size) return;
-  std::memcpy(path, stored.c_str(), stored.size() + 1);
+  // What a 1024-byte path buffer would not hold is not a usable path.
+  if (!os::LoadUserSetting(kStore, name, stored) || stored.size() >= kPathSize) return false;
+  destination = stored;
+  return true;
 }
 
 }  // namespace zeq

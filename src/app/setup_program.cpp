@@ -19,8 +19,7 @@ bool Exists(const std::string& name) {
 
 }  // namespace
 
-void RunProgram(const char* command, bool wait) {
-  if (command == nullptr) return;
+void RunProgram(const std::string& command, bool wait) {
   const SfxSettings& settings = Settings();
   std::string text = command;
   AppendSwitchTail(text, settings.switchTail);

@@ -107,10 +107,14 @@ bool CreateShortcutFile(const char* target, const char* linkPath, const char* de
   return os::CreateShortcutFile(fields);
 }
 
-void MakeShortcut(const char* location, const char* target, const char* subfolder,
-                  const char* description, const char* name, const char* icon) {
-  if (target == nullptr || target[0] == 0) return;
-  int csidl = ShortcutFolderFor(location);
+void MakeShortcut(const std::string (&fields)[6]) {
+  const char* target = fields[1].c_str();
+  const char* subfolder = fields[2].c_str();
+  const char* description = fields[3].c_str();
+  const char* name = fields[4].c_str();
+  const char* icon = fields[5].c_str();
+  if (target[0] == 0) return;
+  int csidl = ShortcutFolderFor(fields[0].c_str());
   ShortcutTarget found = FindShortcutTarget(target, Exists);
   std::string fullTarget = os::FullPathName(found.target.c_str());
   if (fullTarget.empty()) return;
@@ -121,7 +125,7 @@ void MakeShortcut(const char* location, const char* target, const char* subfolde
   if (special[0] == 0) return;
   std::string folder = special;
   if (!IsPathSeparator(folder.back())) folder += '\\';
-  if (subfolder != nullptr && subfolder[0] != 0) {
+  if (subfolder[0] != 0) {
     folder += subfolder;
     if (!IsPathSeparator(folder.back())) folder += '\\';
   }

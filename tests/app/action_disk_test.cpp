@@ -141,22 +141,19 @@ TEST_F(ActionDiskTest, DestinationIsRememberedPerScriptPath) {
   Settings().scriptPath = "/opt/Tools";
   SaveDestination("/home/me/tools2");  // replaces, keeps the other
 
-  char path[1024] = "/opt/Tools";
-  LoadSavedDestination(path);
-  EXPECT_STREQ(path, "/home/me/tools2");
-  char other[1024] = "/opt/Other=1";
-  LoadSavedDestination(other);
-  EXPECT_STREQ(other, "/srv/other\nline");
-  char unknown[1024] = "/opt/None";
-  LoadSavedDestination(unknown);
-  EXPECT_STREQ(unknown, "/opt/None");
+  std::string path;
+  EXPECT_TRUE(LoadSavedDestination("/opt/Tools", path));
+  EXPECT_EQ(path, "/home/me/tools2");
+  EXPECT_TRUE(LoadSavedDestination("/opt/Other=1", path));
+  EXPECT_EQ(path, "/srv/other\nline");
+  path = "kept";
+  EXPECT_FALSE(LoadSavedDestination("/opt/None", path));
+  EXPECT_EQ(path, "kept");
   EXPECT_EQ(Read(root_ / "home" / ".config" / "ombrel-sfx.conf"),
             "%opt%Tools=/home/me/tools2\n%opt%Other\\=1=/srv/other\\nline\n");
 
   Settings().savePath = false;
-  char again[1024] = "/opt/Tools";
-  LoadSavedDestination(again);
-  EXPECT_STREQ(again, "/opt/Tools");
+  EXPECT_FALSE(LoadSavedDestination("/opt/Tools", path));
 }
 
 TEST_F(ActionDiskTest, SettingsFollowXdgConfigHomeAndFailSilently) {
@@ -171,9 +168,8 @@ TEST_F(ActionDiskTest, SettingsFollowXdgConfigHomeAndFailSilently) {
   Write(root_ / "blocker");
   setenv("XDG_CONFIG_HOME", (root_ / "blocker" / "cfg").c_str(), 1);
   SaveDestination("D:\\Blocked");
-  char path[1024] = "C:\\Tools";
-  LoadSavedDestination(path);
-  EXPECT_STREQ(path, "C:\\Tools");
+  std::string path;
+  EXPECT_FALSE(LoadSavedDestination("C:\\Tools", path));
   setenv("XDG_CONFIG_HOME", (root_ / "cfg").c_str(), 1);
 
   if (geteuid() == 0) return;
@@ -254,9 +250,9 @@ TEST_F(ActionDiskTest, ShortcutsAsDesktopEntries) {
   Write(root_ / "home" / ".config" / "user-dirs.dirs",
         "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
 
-  MakeShortcut("D", "bin/tool -x", "", "Starts the tool", "Tool", "");
-  MakeShortcut("P", "bin/tool", "Tools", "", "", "");
-  MakeShortcut("t", "bin\\tool", "", "", "Auto.lnk", "tool-icon");
+  MakeShortcut({"D", "bin/tool -x", "", "Starts the tool", "Tool", ""});
+  MakeShortcut({"P", "bin/tool", "Tools", "", "", ""});
+  MakeShortcut({"t", "bin\\tool", "", "", "Auto.lnk", "tool-icon"});
   fs::path desktop = root_ / "home" / "Schreibtisch" / "Tool.desktop";
   fs::path menu = root_ / "home" / ".local" / "share" / "applications" / "Tools" / "tool.desktop";
   fs::path autostart = root_ / "home" / ".config" / "autostart" / "Auto.desktop";
@@ -271,7 +267,7 @@ TEST_F(ActionDiskTest, ShortcutsAsDesktopEntries) {
 
   // A folder that cannot be made is silent and leaves nothing behind.
   Write(root_ / "home" / ".local" / "share" / "applications" / "Blocked");
-  MakeShortcut("P", "bin/tool", "Blocked", "", "", "");
+  MakeShortcut({"P", "bin/tool", "Blocked", "", "", ""});
   EXPECT_TRUE(
       fs::is_regular_file(root_ / "home" / ".local" / "share" / "applications" / "Blocked"));
 }
