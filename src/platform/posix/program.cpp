@@ -4,7 +4,9 @@
 #include "platform/program.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,12 +28,38 @@ bool IsExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// A bare name found as an executable file on the search path.
+bool IsOnSearchPath(const std::string& name) {
+  const char* path = ::getenv("PATH");
+  if (path == nullptr || name.empty() || name.find('/') != std::string::npos) return false;
+  std::string list = path;
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string folder = end > start ? list.substr(start, end - start) : std::string(".");
+    if (IsExecutableFile(folder + "/" + name)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 bool Spawn(const std::vector<std::string>& words, bool searchPath, pid_t& pid) {
   std::vector<char*> argv;
   for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
-  int rc = searchPath ? ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ)
-                      : ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  // The program starts with default signal handling and nothing blocked,
+  // whatever the installer ignores or blocks for itself.
+  posix_spawnattr_t attr;
+  if (::posix_spawnattr_init(&attr) != 0) return false;
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  ::posix_spawnattr_setsigdefault(&attr, &all);
+  ::posix_spawnattr_setsigmask(&attr, &none);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  int rc = searchPath ? ::posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ)
+                      : ::posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attr);
   return rc == 0;
 }
 
@@ -81,7 +109,9 @@ void CloseProgram(ProgramHandle) {
 }
 
 bool StartsWithoutShell(const char* file) {
-  return file != nullptr && IsExecutableFile(NativeName(file, nullptr));
+  if (file == nullptr) return false;
+  std::string name = NativeName(file, nullptr);
+  return IsExecutableFile(name) || IsOnSearchPath(name);
 }
 
 }  // namespace zeq::os
