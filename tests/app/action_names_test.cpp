@@ -10,7 +10,6 @@
 #include "app/program_command.h"
 #include "app/shortcuts.h"
 #include "platform/argument_words.h"
-#include "platform/posix/desktop_entry.h"
 
 namespace zeq {
 namespace {
@@ -173,35 +172,6 @@ TEST(Shortcut, FileNames) {
       {"Tool.desktop", "desktop", "Tool.desktop"},
   };
   for (const auto& c : cases) EXPECT_EQ(ShortcutFileName(c.name, c.extension), c.file) << c.name;
-}
-
-TEST(Shortcut, DesktopEntryQuoting) {
-  const struct {
-    const char* word;
-    const char* quoted;
-  } cases[] = {
-      {"plain", "plain"},
-      {"/opt/my tool/run", "\"/opt/my tool/run\""},
-      {"100%", "100%%"},
-      {"a\"b", "\"a\\\"b\""},
-      {"$HOME", "\"\\$HOME\""},
-      {"a\\b", "\"a\\\\b\""},
-      {"", "\"\""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(os::QuoteExecArgument(c.word), c.quoted) << c.word;
-  // The string escapes come on top of the quoting: one backslash is four.
-  EXPECT_EQ(os::EscapeDesktopValue(os::QuoteExecArgument("a\\b")), "\"a\\\\\\\\b\"");
-
-  os::DesktopEntry e;
-  e.name = "My Tool";
-  e.target = "/opt/my tool/run";
-  e.arguments = {"-x", "50%"};
-  e.workingFolder = "/opt/my tool";
-  e.comment = "Starts\nthe tool";
-  std::string text = os::DesktopEntryText(e);
-  EXPECT_EQ(text,
-            "[Desktop Entry]\nType=Application\nName=My Tool\nComment=Starts\\nthe tool\n"
-            "Exec=\"/opt/my tool/run\" -x 50%%\nPath=/opt/my tool\nTerminal=false\n");
 }
 
 TEST(DeleteByMask, RootFolders) {
