@@ -13,6 +13,10 @@ bool IsRootFolder(const char* folder);
 // when none is free within a sane number of tries.
 std::string MoveAsideName(const std::string& path, bool (*exists)(const std::string&));
 
+// A Delete value names something inside the folder it is applied to: not
+// absolute, no drive, no ".." component.
+bool StaysInsideFolder(const char* value);
+
 // DeleteByMask with the current folder given, and whether it counts as a
 // root (IsRootFolder), instead of taken from the process.
 void DeleteByMaskIn(const std::string& folder, const char* value, bool atRoot);

@@ -90,6 +90,19 @@ TEST_F(ActionDiskTest, DeleteRemovesFilesAndFoldersButNeverThroughLinks) {
   EXPECT_EQ(Read(root_ / "outside" / "precious.txt"), "x");
 }
 
+TEST_F(ActionDiskTest, DeleteNeverReachesOutside) {
+  Write(root_ / "outside" / "x.log");
+  Write(root_ / "above.log");
+  fs::create_directory_symlink(root_ / "outside", dest_ / "via");
+  DeleteByMask("via\\*.log");
+  DeleteByMask("via/x.log");
+  DeleteByMask("..\\*.log");
+  DeleteByMask((root_ / "above.log").string());
+  EXPECT_TRUE(fs::exists(root_ / "outside" / "x.log"));
+  EXPECT_TRUE(fs::exists(root_ / "above.log"));
+  EXPECT_TRUE(fs::is_symlink(dest_ / "via"));
+}
+
 TEST_F(ActionDiskTest, DeleteInASubfolderAndOfNothing) {
   Write(dest_ / "sub" / "x.log");
   Write(dest_ / "sub" / "y.txt");

@@ -191,6 +191,18 @@ TEST(DeleteByMask, RootFolders) {
   for (const auto& c : cases) EXPECT_EQ(IsRootFolder(c.folder), c.root) << c.folder;
 }
 
+TEST(DeleteByMask, ValuesStayInsideTheDestination) {
+  const struct {
+    const char* value;
+    bool inside;
+  } cases[] = {
+      {"*.bak", true},   {"old", true},          {"sub\\*.tmp", true}, {"a..b", true},
+      {"..\\*", false},  {"sub/../../x", false}, {"..", false},        {"\\Windows\\x", false},
+      {"/etc/x", false}, {"C:\\x", false},       {"C:x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StaysInsideFolder(c.value), c.inside) << c.value;
+}
+
 TEST(DeleteByMask, MoveAsideTakesTheFirstFreeNumber) {
   std::set<std::string> existing = {"f.bak.0.tmp", "f.bak.1.tmp", "f.bak.3.tmp"};
   gExisting = &existing;
