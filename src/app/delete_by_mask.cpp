@@ -1,6 +1,6 @@
 #include "app/delete_by_mask.h"
 
-#include "app/post_actions.h"
+#include "app/install_actions.h"
 #include "base/dir_scan.h"
 #include "base/path.h"
 #include "platform/dir.h"

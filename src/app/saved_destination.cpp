@@ -1,7 +1,7 @@
 // The destination remembered per script path for the next run.
 #include <string>
 
-#include "app/post_actions.h"
+#include "app/install_actions.h"
 #include "app/sfx_settings.h"
 #include "base/path.h"
 #include "platform/user_settings.h"

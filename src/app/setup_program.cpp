@@ -1,5 +1,5 @@
 // RunProgram: Setup and Presetup.
-#include "app/post_actions.h"
+#include "app/install_actions.h"
 #include "app/program_command.h"
 #include "app/sfx_settings.h"
 #include "base/dialog_state.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/post_actions.h"
+#include "app/install_actions.h"
 #include "base/lead_bytes.h"
 #include "base/path.h"
 #include "base/text.h"

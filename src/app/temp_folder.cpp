@@ -1,7 +1,7 @@
 // The temporary folder of TempMode.
 #include <string>
 
-#include "app/post_actions.h"
+#include "app/install_actions.h"
 #include "app/sfx_settings.h"
 #include "base/path.h"
 #include "base/text.h"

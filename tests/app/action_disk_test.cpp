@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/delete_by_mask.h"
-#include "app/post_actions.h"
+#include "app/install_actions.h"
 #include "app/sfx_settings.h"
 #include "base/dir_scan.h"
 #include "platform/user_settings.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/delete_by_mask.h"
-#include "app/post_actions.h"
+#include "app/install_actions.h"
 #include "app/program_command.h"
 #include "app/shortcuts.h"
 #include "platform/argument_words.h"
