@@ -66,6 +66,8 @@ expect_code 0 "$rc" "zeqsfx.exe with actions"
 sfx=$(run_wine winepath -w "$T/setup.exe" 2> /dev/null | tr -d '\r')
 pre=$(cat "$T/markers/pre.marker" 2> /dev/null) || fail "Presetup did not run"
 [ "$pre" = "before|$sfx|C:\\zeqdest|/s|/x|" ] || fail "Presetup: $pre"
+# Setup is not waited for: it writes its marker a second after it started.
+for _ in $(seq 1 100); do [ -s "$T/markers/setup.marker" ] && break; sleep 0.1; done
 setup=$(cat "$T/markers/setup.marker" 2> /dev/null) || fail "Setup did not run"
 [ "$setup" = "late|$sfx|C:\\zeqdest|/S|/s|/x|" ] || fail "Setup: $setup"
 # Presetup sleeps a second and was waited for; Setup (an .exe) was not.
