@@ -41,7 +41,6 @@ constexpr const char* kKeywords[kCommandCount] = {
     "TempMode", "License", "Presetup", "ExtSign", "Shortcut", "SavePath",
 };
 // Enough candidates for any temporary folder; past them the last is taken.
-constexpr int kTempCandidates = 100000;
 
 int FindCommand(const std::string& keyword) {
   // The whole keyword must match, letter case aside; nothing is trimmed.
@@ -117,14 +116,7 @@ void OverwriteCommand(const std::string& value) {
 }
 
 std::string NewTempFolder() {
-  std::string base = os::TempFolder();
-  if (base.empty() || !IsPathSeparator(base.back())) AddTrailingBackslash(base);
-  std::string candidate;
-  for (int n = 0; n < kTempCandidates; ++n) {
-    candidate = base + kTempFolderPrefix + std::to_string(n);
-    if (os::GetAttributes(candidate.c_str(), nullptr) == os::kNoAttributes) break;
-  }
-  return candidate;
+  return ChooseTempFolder();
 }
 
 void AskTempModeQuestion(DialogWindow* window, const std::string& value,

@@ -201,7 +201,24 @@ class TempModeQuestion : public ScriptPhases {
     }
     std::filesystem::remove_all(tmp_);
   }
-  std::string Candidate() const { return (tmp_ / "ZeqSFX1").string(); }
+  // The folder's number is random where the folder is made at once: every
+  // number reads as "n" here, and the folder must exist and be new.
+  std::string Candidate() const { return (tmp_ / "ZeqSFXn").string(); }
+  std::vector<std::string> Normalized(const std::vector<std::string>& calls) const {
+    std::vector<std::string> out;
+    for (const std::string& c : calls) {
+      std::string prefix = "text 101: " + (tmp_ / "ZeqSFX").string();
+      if (c.compare(0, prefix.size(), prefix) == 0 && c.size() > prefix.size() &&
+          c.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
+        EXPECT_TRUE(std::filesystem::is_directory(c.substr(10)));
+        EXPECT_NE(c.substr(10), (tmp_ / "ZeqSFX0").string());
+        out.push_back("text 101: " + Candidate());
+      } else {
+        out.push_back(c);
+      }
+    }
+    return out;
+  }
   std::filesystem::path tmp_;
   std::string saved_;
 };
@@ -229,7 +246,8 @@ TEST_F(TempModeQuestion, QuestionAndTitleForms) {
     EXPECT_EQ(ui.boxes[0].text, c.question) << c.script;
     EXPECT_EQ(ui.boxes[0].caption, c.title) << c.script;
     EXPECT_EQ(ui.boxes[0].style, 0x24u);
-    EXPECT_EQ(window.calls, (std::vector<std::string>{"text 101: " + Candidate()})) << c.script;
+    EXPECT_EQ(Normalized(window.calls), (std::vector<std::string>{"text 101: " + Candidate()}))
+        << c.script;
     EXPECT_EQ(Dialog().stopRequest, 0);
   }
 }
@@ -239,7 +257,8 @@ TEST_F(TempModeQuestion, AnswerNoStopsTheInstallation) {
   Run("TempMode=Go on?\nOverwrite=2", {P::PhaseInitial, P::PhaseAccepted});
   EXPECT_TRUE(Settings().tempModeDeclined);
   EXPECT_EQ(Dialog().stopRequest, 1);
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"text 101: " + Candidate(), "end 1"}));
+  EXPECT_EQ(Normalized(window.calls),
+            (std::vector<std::string>{"text 101: " + Candidate(), "end 1"}));
   // The remaining lines still run.
   EXPECT_TRUE(Settings().skipAll);
 }
@@ -256,7 +275,7 @@ TEST_F(TempModeQuestion, TheTemporaryFolderWinsOverPath) {
   ui.answers = {kAnswerYes};
   Run("TempMode\nPath=.\\Sub",
       {P::PhaseInitial, P::PhaseDialog, P::PhaseLicense, P::PhaseAccepted});
-  EXPECT_EQ(window.calls.back(), "text 101: " + Candidate());
+  EXPECT_EQ(Normalized(window.calls).back(), "text 101: " + Candidate());
 }
 
 TEST_F(ScriptPhases, AScriptWithoutKeywordsChangesNothing) {
