@@ -116,7 +116,7 @@ for variant in "${ENCRYPTED_VARIANTS[@]}"; do
   answer_prompt "$name" "$password"
   finish
   expect_code 0 "$rc" "$name with the typed password"
-  compare_trees "$T/tree" "$T/run-$name"
+  compare_trees "$T/tree" "$T/run-$name" windows
 done
 
 # A wrong password: asked once, every file fails its check, none is left.
