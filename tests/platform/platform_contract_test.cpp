@@ -265,7 +265,7 @@ TEST(PlatformProcess, OwnPathEnvironmentAndClock) {
   uint32_t start = TickCount();
   SleepMilliseconds(30);
   uint32_t spent = TickCount() - start;
-  EXPECT_GE(spent, 20u);
+  EXPECT_GE(spent, 10u);  // Windows ticks step by about 16 ms
   EXPECT_LT(spent, 5000u);
 }
 
