@@ -30,6 +30,7 @@ done
 # The compressed stream shrinks the tree well below its size.
 tree_size=$(du -sb "$T/tree" | cut -f1)
 for name in default m5s; do
+  [ -e "$T/setup-$name" ] || continue
   size=$(stat -c %s "$T/setup-$name")
   [ "$size" -lt $((tree_size * 3 / 4)) ] || fail "$name: installer of $size bytes for $tree_size bytes"
 done

@@ -20,6 +20,8 @@ make_lz_tree() {
 
 # lz_variants: the switches of each installer built by the scripts.
 LZ_VARIANTS=("" "-s" "-m5" "-m5 -s")
+# An emulated module (the 32-bit build) takes the default level only.
+[ -z "${ZEQSFX_RUNNER:-}" ] || LZ_VARIANTS=("" "-s")
 
 # variant_name SWITCHES: a file-name form of the switches.
 variant_name() {

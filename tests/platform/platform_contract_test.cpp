@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/charset.h"
@@ -15,40 +16,27 @@
 namespace zeq::os {
 namespace {
 
-// A fresh folder under the system's temporary folder, removed afterwards.
+// A fresh folder under the system's temporary folder, removed afterwards
+// (the contract has no folder removal: the standard library does that).
 class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string base;
-    if (!GetEnvironment("TMPDIR", base) && !GetEnvironment("TEMP", base)) base = ".";
     static int serial = 0;
-    dir_ = base + "/zeq-platform-" + std::to_string(TickCount()) + "-" + std::to_string(++serial);
+    dir_ = (std::filesystem::temp_directory_path() /
+            ("zeq-platform-" + std::to_string(TickCount()) + "-" + std::to_string(++serial)))
+               .string();
     ASSERT_EQ(CreateFolder(dir_.c_str(), nullptr), FolderResult::Created) << dir_;
   }
-  void TearDown() override { RemoveTree(dir_); }
+  void TearDown() override {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_, ec)) {
+      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add, ec);
+    }
+    std::filesystem::remove_all(dir_, ec);
+  }
 
   std::string In(const char* name) const { return dir_ + "/" + name; }
-
-  static void RemoveTree(const std::string& path) {
-    FindHandle h;
-    FindEntry e;
-    std::string mask = path + "/*";
-    if (FindFirst(mask.c_str(), nullptr, h, e) == FindResult::Found) {
-      do {
-        std::string name = e.name;
-        if (name == "." || name == "..") continue;
-        std::string full = path + "/" + name;
-        SetAttributes(full.c_str(), nullptr, e.attributes & ~kAttrReadOnly);
-        if (e.attributes & kAttrDirectory) {
-          RemoveTree(full);
-        } else {
-          RemoveFile(full.c_str(), nullptr);
-        }
-      } while (FindNext(h, e) == FindResult::Found);
-      FindClose(h);
-    }
-    RenamePath(path.c_str(), nullptr, (path + ".gone").c_str(), nullptr);
-  }
 
   std::string dir_;
 };
@@ -277,7 +265,7 @@ TEST(PlatformProcess, OwnPathEnvironmentAndClock) {
   uint32_t start = TickCount();
   SleepMilliseconds(30);
   uint32_t spent = TickCount() - start;
-  EXPECT_GE(spent, 20u);
+  EXPECT_GE(spent, 10u);  // Windows ticks step by about 16 ms
   EXPECT_LT(spent, 5000u);
 }
 
