@@ -202,6 +202,19 @@ int32_t TtyDialogs::RunLicenseDialog() {
   const int pageRows = rows > 6 ? rows - 3 : 3;
   tty::WriteOut(Heading(license.caption));
   std::string line;
+  // One question: Accept, Decline, or (any other line) nothing decided yet;
+  // the end of input declines.
+  auto AskLicenseAnswer = [&](const char* prompt) {
+    tty::WriteOut(prompt);
+    if (tty::ReadLine(line) != tty::ReadResult::Line) {
+      tty::WriteOut("\n");
+      LicenseDialogCommand(license, kCtlCancel);
+    } else if (line == "a" || line == "A") {
+      LicenseDialogCommand(license, kCtlInstall);
+    } else if (line == "d" || line == "D") {
+      LicenseDialogCommand(license, kCtlCancel);
+    }
+  };
   const std::vector<std::string> lines = WrapLines(license.text, columns > 2 ? columns - 1 : 1);
   size_t at = 0;
   while (license.result < 0 && at < lines.size()) {
@@ -209,29 +222,11 @@ int32_t TtyDialogs::RunLicenseDialog() {
     for (int used = 0; used < pageRows && at < lines.size(); ++used) page += lines[at++] + "\n";
     tty::WriteOut(page);
     if (at >= lines.size()) break;
-    tty::WriteOut("-- [Enter] more   [a] Accept   [d] Decline: ");
-    tty::ReadResult r = tty::ReadLine(line);
-    if (r != tty::ReadResult::Line) {
-      tty::WriteOut("\n");
-      LicenseDialogCommand(license, kCtlCancel);
-    } else if (line == "a" || line == "A") {
-      LicenseDialogCommand(license, kCtlInstall);
-    } else if (line == "d" || line == "D") {
-      LicenseDialogCommand(license, kCtlCancel);
-    }
+    AskLicenseAnswer("-- [Enter] more   [a] Accept   [d] Decline: ");
   }
   if (license.result < 0) tty::WriteOut("\n");
   while (license.result < 0) {
-    tty::WriteOut("[a] Accept   [d] Decline: ");
-    tty::ReadResult r = tty::ReadLine(line);
-    if (r != tty::ReadResult::Line) {
-      tty::WriteOut("\n");
-      LicenseDialogCommand(license, kCtlCancel);
-    } else if (line == "a" || line == "A") {
-      LicenseDialogCommand(license, kCtlInstall);
-    } else if (line == "d" || line == "D") {
-      LicenseDialogCommand(license, kCtlCancel);
-    }
+    AskLicenseAnswer("[a] Accept   [d] Decline: ");
   }
   tty::WriteOut("\n");
   return license.result;
