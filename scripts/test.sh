@@ -12,6 +12,11 @@ bash scripts/build.sh --sanitize
 
 # One Wine prefix for the whole run: its first start takes a while.
 export WINEDEBUG=-all
+# Never Wine's offer to download its browser engine (it waits for an answer).
+# The prefix registers the browser control, which the Windows unit tests run
+# without the engine; the end-to-end runs leave it out (lib.sh), so that the
+# installers fall back to plain text at once.
+export WINEDLLOVERRIDES="mshtml=d"
 export WINEPREFIX="$root/build/wineprefix"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true

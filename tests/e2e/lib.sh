@@ -1,6 +1,13 @@
 # Shared helpers for the end-to-end scripts (sourced, not run).
 set -euo pipefail
 
+# Wine offers to download its browser engine, and waits for an answer, when
+# a program asks for the web browser control. The installers show their texts
+# as plain text without the control; left out altogether, it fails at once
+# (with the control but without the engine each text waits 10 s for a
+# document). The Windows unit tests run the control without the engine.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mshtml,ieframe,shdocvw=d"}
+
 skip() { echo "SKIP: $*"; exit 77; }
 
 # The log of the program run last (note_log): fail shows its tail.

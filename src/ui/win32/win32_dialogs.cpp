@@ -5,7 +5,6 @@
 #include "app/license_dialog.h"
 #include "app/start_dialog.h"
 #include "base/dialog_state.h"
-#include "html/html_text.h"
 #include "ui/win32/rich_log.h"
 #include "ui/win32/ui_services.h"
 
@@ -28,7 +27,7 @@ class LicenseWindow : public DialogWindow {
   void SetControlText(int32_t id, const char* text) override { SetDlgItemTextA(window_, id, text); }
   void EnableControl(int32_t id, bool enable) override { win::EnableControl(window_, id, enable); }
   void ShowText(const char* text) override {
-    ShowPlainText(GetDlgItem(window_, kLicenseText), text);
+    gDialogs->ShowLicenseText(GetDlgItem(window_, kLicenseText), text);
   }
   void EndDialog(int32_t result) override { ::EndDialog(window_, result); }
 
@@ -86,12 +85,12 @@ bool IsSeparator(char c) {
 
 }  // namespace
 
-void ShowPlainText(HWND control, const char* text) {
-  // A plain text keeps its paragraphs; HTML loses its tags.
-  std::string plain =
-      LooksLikeHtml(text) ? HtmlToPlainText(text) : HtmlToPlainText(PlainTextToHtml(text).c_str());
-  ShowWindow(control, SW_SHOW);
-  SetWindowTextA(control, plain.c_str());
+void Win32Dialogs::ShowLicenseText(HWND control, const char* text) {
+  if (licenseViewer_ == nullptr) {
+    html::ShowTextAsPlain(control, text);
+  } else {
+    licenseViewer_->ShowHtmlText(instance_, control, text);
+  }
 }
 
 void Win32Dialogs::SetControlText(int32_t id, const char* text) {
@@ -103,7 +102,12 @@ void Win32Dialogs::EnableControl(int32_t id, bool enable) {
 }
 
 void Win32Dialogs::ShowText(const char* text) {
-  ShowPlainText(GetDlgItem(window_, kCtlText), text);
+  HWND control = GetDlgItem(window_, kCtlText);
+  if (startViewer_ == nullptr) {
+    html::ShowTextAsPlain(control, text);
+  } else {
+    startViewer_->ShowHtmlText(instance_, control, text);
+  }
 }
 
 void Win32Dialogs::EndDialog(int32_t result) {
@@ -114,9 +118,13 @@ void Win32Dialogs::SetUp() {
   icon_ = LoadIconA(instance_, MAKEINTRESOURCEA(100));
   bitmap_ = LoadBitmapA(instance_, MAKEINTRESOURCEA(101));
   LoadUiModules();
+  startViewer_ = std::make_unique<html::HtmlViewer>();
+  licenseViewer_ = std::make_unique<html::HtmlViewer>();
 }
 
 void Win32Dialogs::TearDown() {
+  startViewer_.reset();
+  licenseViewer_.reset();
   FreeUiModules();
   if (icon_ != nullptr) DestroyIcon(icon_);
   if (bitmap_ != nullptr) DeleteObject(bitmap_);
@@ -177,6 +185,7 @@ void Win32Dialogs::ClearText() {
 }
 
 void Win32Dialogs::BeginLog() {
+  if (startViewer_ != nullptr) startViewer_->CloseHostWindow();
   HWND text = GetDlgItem(window_, kCtlText);
   ShowWindow(text, SW_SHOW);
   EmptyTextControl(text);

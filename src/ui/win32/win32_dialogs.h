@@ -6,7 +6,10 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "app/dialogs.h"
+#include "html/win32/html_viewer.h"
 
 namespace zeq::win {
 
@@ -53,6 +56,9 @@ class Win32Dialogs : public Dialogs {
   bool EnterFolder(const std::string& path) override;
 
   HBITMAP bitmap() const { return bitmap_; }
+  HINSTANCE instance() const { return instance_; }
+  // Shows a text in the license dialog's text control.
+  void ShowLicenseText(HWND control, const char* text);
   void AttachWindow(HWND window) { window_ = window; }
 
  private:
@@ -60,9 +66,9 @@ class Win32Dialogs : public Dialogs {
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
   HBITMAP bitmap_ = nullptr;
+  // The texts of the start and the license dialog, from SetUp to TearDown.
+  std::unique_ptr<html::HtmlViewer> startViewer_;
+  std::unique_ptr<html::HtmlViewer> licenseViewer_;
 };
-
-// Shows a text in a text control as plain text (no browser is hosted).
-void ShowPlainText(HWND control, const char* text);
 
 }  // namespace zeq::win
