@@ -37,7 +37,7 @@ fi
 mkdir -p src
 printf 'zeq-html-payload\n' > src/a.txt
 printf '%s\r\n' 'Title=Tools setup' 'Text' '{' \
-  '<html><body><h3>Welcome</h3><p>This installs <b>the tools</b> &amp; their help.</p>' \
+  '<html><body><p><b>Welcome</b></p><p>This installs <b>the tools</b> &amp; their help.</p>' \
   '<ul><li>fast</li><li>small</li></ul></body></html>' '}' \
   'License=Terms of use' '{' '<p>You may <i>use</i> the tools.</p><p>You may not sell them.</p>' \
   '}' > script.txt

@@ -192,7 +192,7 @@ TEST_F(ViewerTest, WindowContextCoversTheHostWindowAndHandsOutTheFrame) {
   EXPECT_EQ(position.right, 120);
   EXPECT_EQ(position.bottom, 80);
   EXPECT_TRUE(EqualRect(&position, &clip));
-  EXPECT_EQ(info.cb, 20u);
+  EXPECT_EQ(info.cb, sizeof(OLEINPLACEFRAMEINFO));  // 20 bytes in 32-bit builds
   EXPECT_EQ(info.hwndFrame, host);
   EXPECT_FALSE(info.fMDIApp);
   EXPECT_EQ(info.cAccelEntries, 0u);

@@ -108,7 +108,7 @@ STDMETHODIMP BrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlace
   GetClientRect(hostWindow_, &client);
   *position = {0, 0, client.right - client.left, client.bottom - client.top};
   CopyRect(clip, position);
-  info->cb = 20;  // the structure as first published, whatever the headers say now
+  info->cb = sizeof(OLEINPLACEFRAMEINFO);
   info->fMDIApp = FALSE;
   info->hwndFrame = hostWindow_;
   info->haccel = nullptr;

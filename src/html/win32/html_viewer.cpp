@@ -144,7 +144,7 @@ void HtmlViewer::ShowHtmlText(HINSTANCE instance, HWND control, const char* text
   HWND window =
       CreateWindowExA(0, kHtmlHostClass, nullptr, WS_CHILD, r.left + 1, r.top, r.right - r.left - 2,
                       r.bottom - r.top, parent, nullptr, instance, this);
-  if (window != nullptr) {
+  if (window != nullptr && IsWindow(window)) {
     // Kept even when no browser came up, so that the fallback removes it.
     hostWindow_ = window;
     ShowWindow(window, SW_SHOW);
@@ -219,7 +219,13 @@ void HtmlViewer::LoadHtmlText(const char* text) {
     GlobalFree(block);
     return;
   }
-  loaded_ = LoadDocumentStream(browser_, stream, documentWait_);
+  // The wait dispatches messages: the dialog may close meanwhile and take
+  // the host window, and with it the viewer's reference, along.
+  IWebBrowser2* browser = browser_;
+  browser->AddRef();
+  bool loaded = LoadDocumentStream(browser, stream, documentWait_);
+  loaded_ = loaded && browser_ == browser;
+  browser->Release();
   stream->Release();
 }
 
