@@ -230,6 +230,50 @@ TEST_F(ViewerTest, TheControlLetsGoOfTheSiteWhenClosed) {
   DestroyWindow(host);
 }
 
+// What a timer saw while the viewer waited for the browser's document (the
+// wait handles window messages).
+struct DuringTheWait {
+  HWND control = nullptr;
+  bool sawHost = false;
+  RECT host = {};
+  bool controlVisible = true;
+} gDuring;
+
+void CALLBACK LookAtTheHost(HWND parent, UINT, UINT_PTR id, DWORD) {
+  KillTimer(parent, id);
+  HWND host = FindWindowExA(parent, nullptr, kHtmlHostClass, nullptr);
+  if (host == nullptr) return;
+  gDuring.sawHost = true;
+  GetWindowRect(host, &gDuring.host);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&gDuring.host), 2);
+  gDuring.controlVisible = (GetWindowLongA(gDuring.control, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+// With a control but no document (Wine without its engine): while the viewer
+// waits, its host window covers the text control, one pixel in from either
+// side, and the control is hidden; then the fallback takes over.
+TEST_F(ViewerTest, TheHostWindowCoversTheTextControlWhileTheBrowserComesUp) {
+  gDuring = {};
+  gDuring.control = control_;
+  HtmlViewer viewer;
+  viewer.SetDocumentWait(1000);
+  SetTimer(parent_, 1, 50, LookAtTheHost);
+  viewer.ShowHtmlText(GetModuleHandleA(nullptr), control_, "<p>Text</p>");
+  KillTimer(parent_, 1);
+  if (!gDuring.sawHost) GTEST_SKIP() << "no browser control here: no wait to look into";
+  RECT text = {};
+  GetWindowRect(control_, &text);
+  MapWindowPoints(nullptr, parent_, reinterpret_cast<POINT*>(&text), 2);
+  EXPECT_EQ(gDuring.host.left, text.left + 1);
+  EXPECT_EQ(gDuring.host.right, text.right - 1);
+  EXPECT_EQ(gDuring.host.top, text.top);
+  EXPECT_EQ(gDuring.host.bottom, text.bottom);
+  EXPECT_FALSE(gDuring.controlVisible);
+  EXPECT_FALSE(viewer.loaded());
+  EXPECT_EQ(HostWindow(), nullptr);
+  EXPECT_EQ(ControlText(), "Text\r\n\r\n");
+}
+
 // Without a document engine the text lands in the control as plain text,
 // the host window is gone and every site is freed; the same again for a
 // second text in the same viewer.
