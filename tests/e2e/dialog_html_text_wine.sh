@@ -89,28 +89,43 @@ expect_plain() {  # name, control id
   return 0
 }
 
-mkdir run
-note_log "$T/run.log"
-(cd run && exec timeout 180 /usr/lib/wine/wine64 "$T/setup.exe") > run.log 2>&1 &
-app_pid=$!
+# The license, Accept, the start dialog, Cancel: in folder $1, the shots and
+# readings named after it.
+run_flow() {  # name
+  local name=$1 w rc
+  mkdir "$name"
+  note_log "$T/$name.log"
+  (cd "$name" && exec timeout 240 /usr/lib/wine/wine64 "$T/setup.exe") > "$name.log" 2>&1 &
+  app_pid=$!
 
-w=$(find_window "Terms of use" 60) || fail "no license dialog"
-wait_for_text license "Terms of use" 101 "You may use the tools." 30
-shot license_html_text
-expect_plain license 101
-# The paragraphs stay apart.
-grep -qF 'You may use the tools.\n\nYou may not sell them.' "$ART/license.txt" ||
-  fail "the license text lost its paragraphs: $(cat "$ART/license.txt")"
-click_until_gone "$w" 241 214  # Accept
+  w=$(find_window "Terms of use" 120) || fail "$name: no license dialog"
+  wait_for_text "$name-license" "Terms of use" 101 "You may use the tools." 30
+  shot "$name-license"
+  expect_plain "$name-license" 101
+  # The paragraphs stay apart.
+  grep -qF 'You may use the tools.\n\nYou may not sell them.' "$ART/$name-license.txt" ||
+    fail "$name: the license text lost its paragraphs: $(cat "$ART/$name-license.txt")"
+  click_until_gone "$w" 241 214  # Accept
 
-w=$(find_window "Tools setup" 60) || fail "no start dialog after the license"
-wait_for_text start "Tools setup" 103 "This installs the tools their help." 30
-shot start_html_text
-expect_plain start 103
-grep -qF 'Welcome' "$ART/start.txt" || fail "the heading is missing: $(cat "$ART/start.txt")"
-click_until_gone "$w" 308 214  # Cancel
-set +e; wait "$app_pid"; rc=$?; set -e
-app_pid=
-expect_code 255 "$rc" "Cancel after the license"
-[ -z "$(ls -A run)" ] || fail "Cancel left files"
+  w=$(find_window "Tools setup" 60) || fail "$name: no start dialog after the license"
+  wait_for_text "$name-start" "Tools setup" 103 "This installs the tools their help." 30
+  shot "$name-start"
+  expect_plain "$name-start" 103
+  grep -qF 'Welcome' "$ART/$name-start.txt" ||
+    fail "$name: the heading is missing: $(cat "$ART/$name-start.txt")"
+  click_until_gone "$w" 308 214  # Cancel
+  set +e; wait "$app_pid"; rc=$?; set -e
+  app_pid=
+  expect_code 255 "$rc" "$name: Cancel after the license"
+  [ -z "$(ls -A "$name")" ] || fail "$name: Cancel left files"
+}
+
+# No browser control: the plain text at once.
+run_flow html_text
+# On request (ZEQ_E2E_BROWSER=1), once more with the control but without its
+# engine: each text waits 10 s for a document that never comes, then falls
+# back the same way (about 40 s more).
+if [ "${ZEQ_E2E_BROWSER:-0}" = 1 ]; then
+  WINEDLLOVERRIDES="mshtml=d" run_flow html_text_no_engine
+fi
 echo PASS
