@@ -47,6 +47,9 @@ class Dialogs : public DialogWindow {
   // viewers) and its release afterwards.
   virtual void SetUp() {}
   virtual void TearDown() {}
+  // The program carries a dialog resource named "RTL": dialogs are laid out
+  // right to left whatever the message block says.
+  virtual bool HasRightToLeftDialog() { return false; }
 
   // Runs the start dialog modally: the front end calls StartDialogInit, then
   // StartDialogCommand for each command, until EndDialog. Returns the result.

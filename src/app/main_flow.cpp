@@ -3,6 +3,7 @@
 #include "app/archive_phases.h"
 #include "app/command_line.h"
 #include "app/install_actions.h"
+#include "app/message_table.h"
 #include "app/module_signature.h"
 #include "app/password_dialog.h"
 #include "app/next_volume_prompt.h"
@@ -68,6 +69,9 @@ int RunMainFlow(Dialogs& dialogs) {
   DialogVolumePrompt volumePrompt(dialogs);
   SetNextVolumePrompt(&volumePrompt);
   dialogs.SetUp();
+  LoadMessageBlock(Messages(), Settings().modulePath.c_str());
+  DetectRightToLeft(Messages(), dialogs.HasRightToLeftDialog());
+  UseMessageTable();
 
   dialogs.RunStartDialog();
   Dialog().mainWindow = nullptr;

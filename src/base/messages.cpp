@@ -65,6 +65,12 @@ constexpr Entry kStrings[] = {
 
 MessageTranslator gTranslator = nullptr;
 MessageVariant gVariant = nullptr;
+MessageSource gSource = nullptr;
+
+constexpr int kRotatingBuffers = 8;
+constexpr size_t kMessageBuffer = 256;
+char gBuffers[kRotatingBuffers][kMessageBuffer];
+int gNextBuffer = 0;
 
 }  // namespace
 
@@ -76,17 +82,32 @@ const char* DefaultMessage(int32_t id) {
 }
 
 const char* LoadMessage(int32_t id) {
+  gNextBuffer = (gNextBuffer + 1) % kRotatingBuffers;
+  char* buffer = gBuffers[gNextBuffer];
+  buffer[0] = '\0';
   const char* text = gVariant != nullptr ? gVariant(id) : nullptr;
-  if (text == nullptr) text = DefaultMessage(id);
-  if (gTranslator != nullptr) {
-    const char* translated = gTranslator(id, text);
-    if (translated != nullptr) return translated;
+  if (text == nullptr && gSource != nullptr) {
+    gSource(id, buffer, kMessageBuffer);
+  } else {
+    if (text == nullptr) text = DefaultMessage(id);
+    size_t n = 0;
+    while (n + 1 < kMessageBuffer && text[n] != '\0') {
+      buffer[n] = text[n];
+      ++n;
+    }
+    buffer[n] = '\0';
   }
-  return text;
+  // An empty text is looked up too: a block may give missing ids a text.
+  if (gTranslator != nullptr) gTranslator(buffer, kMessageBuffer);
+  return buffer;
 }
 
 void SetMessageVariant(MessageVariant variant) {
   gVariant = variant;
+}
+
+void SetMessageSource(MessageSource source) {
+  gSource = source;
 }
 
 void SetMessageTranslator(MessageTranslator translator) {

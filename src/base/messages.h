@@ -2,6 +2,7 @@
 // may replace them through the translation hook.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zeq {
@@ -53,7 +54,8 @@ enum MessageId : int32_t {
 const char* DefaultMessage(int32_t id);
 
 // The text shown for an id: the translation when a message block provides
-// one, else the built-in text. Never null.
+// one, else the built-in text (cut to 255 bytes). Never null. The text lives
+// in one of eight rotating buffers: it stays valid for eight further calls.
 const char* LoadMessage(int32_t id);
 
 // A front end's own forms of some built-in texts (a terminal has keys, not
@@ -61,8 +63,13 @@ const char* LoadMessage(int32_t id);
 using MessageVariant = const char* (*)(int32_t id);
 void SetMessageVariant(MessageVariant variant);
 
-// Installed by the message table when a localized block was loaded.
-using MessageTranslator = const char* (*)(int32_t id, const char* builtIn);
+// Where the texts come from instead of the built-in table (the Windows
+// program's string-table resource): fills `buffer`, "" for a missing id.
+using MessageSource = void (*)(int32_t id, char* buffer, size_t capacity);
+void SetMessageSource(MessageSource source);
+
+// Installed by the message table: translates `text` in place.
+using MessageTranslator = void (*)(char* text, size_t capacity);
 void SetMessageTranslator(MessageTranslator translator);
 
 }  // namespace zeq

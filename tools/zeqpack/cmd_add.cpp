@@ -106,6 +106,12 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
   }
   if (int code = CheckOutput(archive, paths, switches); code != kExitOk) return code;
   BuildOptions build = switches.build;
+  if (!switches.messageFile.empty()) {
+    if (switches.sfxModule.empty())
+      return Error("-msg needs -sfx: only installers carry messages", kExitUsage);
+    int code = LoadMessageBlockFile(switches.messageFile, switches.sfxModule, build.moduleTail);
+    if (code != kExitOk) return code;
+  }
   if (!switches.commentFile.empty()) {
     int code = LoadCommentFile(switches.commentFile, switches.commentUtf16, build.comment);
     if (code != kExitOk) return code;
@@ -148,7 +154,7 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
   if (!builder.Finish()) return Error(builder.LastError(), ExitFor(builder.LastFailure()));
   if (volumes) {
     int code = SplitOutput(output, archive, switches.sfxModule, switches.volumeSize,
-                           switches.oldStyleVolumes);
+                           switches.oldStyleVolumes, build.moduleTail.size());
     if (code != kExitOk) return code;
   }
   if (!switches.quiet) {

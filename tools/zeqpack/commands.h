@@ -18,6 +18,7 @@ struct AddSwitches {
   bool commentUtf16 = false;
   uint64_t volumeSize = 0;  // 0: one piece
   bool oldStyleVolumes = false;
+  std::string messageFile;  // a translation: its message block follows the module
 };
 
 struct ExtractSwitches {
@@ -34,6 +35,12 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
                const AddSwitches& switches);
 // Says why an archive cannot be opened (the system's reason).
 bool CanOpenArchive(const std::string& archive);
+
+// Writes the translation template to `output` ("-": the standard output).
+int MessageTemplateCommand(const std::string& output);
+// The message block made from translation file `path` for installers of
+// `module`; an exit code other than 0 after saying why.
+int LoadMessageBlockFile(const std::string& path, const std::string& module, std::string& block);
 
 int ListCommand(const std::string& archive);
 // `test` decodes and checks every entry without writing.

@@ -27,10 +27,14 @@ constexpr char kUsage[] =
     "  l       List the contents of an archive\n"
     "  t       Test the archived files\n"
     "  x       Extract files with full paths\n"
+    "  mt FILE Write the template of a translation of the installer's texts\n"
+    "          (\"-\": to the standard output); see -msg\n"
     "  help    Show this help (also -h, -? and --help)\n"
     "\n"
     "Switches:\n"
     "  -sfx MODULE  a: write an installer: MODULE's bytes, then the archive\n"
+    "  -msg FILE    a: with -sfx: the installer speaks the language of translation\n"
+    "               FILE (made from the template of mt)\n"
     "  -c FILE, --comment FILE\n"
     "               a: attach FILE as the archive comment (an installer's script)\n"
     "  -cu          a: store the comment as UTF-16 (for texts beyond ASCII)\n"
@@ -108,6 +112,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string command = args[0];
+  if (command == "mt") {
+    if (args.size() != 2) return Usage("mt takes one output file");
+    return MessageTemplateCommand(args[1]);
+  }
   if (command != "a" && command != "l" && command != "t" && command != "x") {
     return Usage(("unknown command: " + command).c_str());
   }
@@ -134,6 +142,9 @@ int main(int argc, char** argv) {
     } else if (a == "-sfx" && command == "a") {
       if (++i == args.size()) return Usage("-sfx needs a module file");
       add.sfxModule = args[i];
+    } else if (a == "-msg" && command == "a") {
+      if (++i == args.size()) return Usage("-msg needs a translation file");
+      add.messageFile = args[i];
     } else if ((a == "-c" || a == "--comment") && command == "a") {
       if (++i == args.size()) return Usage("-c needs a comment file");
       add.commentFile = args[i];

@@ -51,9 +51,9 @@ bool ParseVolumeSize(const std::string& text, uint64_t& size) {
 }
 
 int SplitOutput(const std::string& whole, const std::string& archive, const std::string& module,
-                uint64_t volumeSize, bool oldStyleNames) {
+                uint64_t volumeSize, bool oldStyleNames, uint64_t moduleTail) {
   std::error_code ec;
-  uint64_t archiveStart = module.empty() ? 0 : std::filesystem::file_size(module, ec);
+  uint64_t archiveStart = module.empty() ? 0 : std::filesystem::file_size(module, ec) + moduleTail;
   VolumeWriter writer;
   VolumeSplit split;
   split.volumeSize = volumeSize;

@@ -16,6 +16,6 @@ bool ParseVolumeSize(const std::string& text, uint64_t& size);
 // Splits the finished archive `whole` into the volumes of `archive`, removes
 // `whole`, and reports the volumes written; the process exit code.
 int SplitOutput(const std::string& whole, const std::string& archive, const std::string& module,
-                uint64_t volumeSize, bool oldStyleNames);
+                uint64_t volumeSize, bool oldStyleNames, uint64_t moduleTail = 0);
 
 }  // namespace zeq::cli

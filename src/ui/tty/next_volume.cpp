@@ -2,6 +2,7 @@
 // typed path is tried instead, an empty line tries the same name again.
 #include "ui/tty/terminal.h"
 #include "ui/tty/tty_dialogs.h"
+#include "ui/tty/tty_messages.h"
 
 namespace zeq {
 
@@ -9,10 +10,11 @@ bool TtyDialogs::AskNextVolume(std::string& path) {
   // Nobody can bring the volume: it is absent at once.
   if (!interactive_) return false;
   EraseProgress();
-  tty::WriteOut(
-      "\n== Next volume is required ==\n\n"
-      "You need to have the following volume to continue extraction:\n  " +
-      path + "\nType its path, or press [Enter] to try again   [c] Cancel: ");
+  tty::WriteOut("\n== " + tty::DialogText("ASKNEXTVOL", "Next volume is required") + " ==\n\n" +
+                tty::DialogText("ASKNEXTVOL",
+                                "You need to have the following volume to continue extraction:") +
+                "\n  " + path + "\nType its path, or press [Enter] to try again   [c] " +
+                tty::DialogText("ASKNEXTVOL", "Cancel") + ": ");
   std::string line;
   if (tty::ReadLine(line) != tty::ReadResult::Line) {
     tty::WriteOut("\n");

@@ -14,6 +14,7 @@
 #include "base/messages.h"
 #include "html/html_text.h"
 #include "ui/tty/terminal.h"
+#include "ui/tty/tty_messages.h"
 
 namespace zeq {
 
@@ -75,7 +76,7 @@ class TtyLicense : public DialogWindow {
   void ShowText(const char* t) override { text = PlainForTerminal(t); }
   void EndDialog(int32_t r) override { result = r; }
 
-  std::string caption = "License";
+  std::string caption = tty::DialogText("LICENSEDLG", "License");
   std::string text;
   int32_t result = -1;
 };
@@ -134,6 +135,9 @@ void TtyDialogs::ShowDialog() {
 
 int32_t TtyDialogs::RunStartDialog() {
   ended_ = false;
+  // The block is loaded by now; the script may still set its own caption.
+  caption_ = tty::DialogText("STARTDLG", "Ombrel self-extracting archive");
+  installLabel_ = tty::DialogText("STARTDLG", "Install");
   StartDialogInit(*this);
   while (!ended_) HandleNextCommand();
   return result_;
@@ -169,11 +173,11 @@ int32_t TtyDialogs::AskUser() {
     return tty::ReadLine(line) == tty::ReadResult::Line ? kCtlInstall : kCtlCancel;
   }
   while (true) {
-    std::string prompt =
-        "Destination folder: " + NativePath(destination_) + "\n[Enter] " + installLabel_;
+    std::string prompt = tty::DialogText("STARTDLG", "&Destination folder") + ": " +
+                         NativePath(destination_) + "\n[Enter] " + installLabel_;
     const bool canBrowse = (browseEnabled_ || destinationEnabled_) && !destinationForced_;
-    if (canBrowse) prompt += "   [b] Browse...";
-    prompt += "   [c] Cancel: ";
+    if (canBrowse) prompt += "   [b] " + tty::DialogText("STARTDLG", "Bro&wse...");
+    prompt += "   [c] " + tty::DialogText("STARTDLG", "Cancel") + ": ";
     tty::WriteOut(prompt);
     tty::ReadResult r = tty::ReadLine(line);
     if (r != tty::ReadResult::Line) {
@@ -204,7 +208,9 @@ int32_t TtyDialogs::RunLicenseDialog() {
   std::string line;
   // One question: Accept, Decline, or (any other line) nothing decided yet;
   // the end of input declines.
-  auto AskLicenseAnswer = [&](const char* prompt) {
+  const std::string answers = "[a] " + tty::DialogText("LICENSEDLG", "Accept") + "   [d] " +
+                              tty::DialogText("LICENSEDLG", "Decline") + ": ";
+  auto AskLicenseAnswer = [&](const std::string& prompt) {
     tty::WriteOut(prompt);
     if (tty::ReadLine(line) != tty::ReadResult::Line) {
       tty::WriteOut("\n");
@@ -222,11 +228,11 @@ int32_t TtyDialogs::RunLicenseDialog() {
     for (int used = 0; used < pageRows && at < lines.size(); ++used) page += lines[at++] + "\n";
     tty::WriteOut(page);
     if (at >= lines.size()) break;
-    AskLicenseAnswer("-- [Enter] more   [a] Accept   [d] Decline: ");
+    AskLicenseAnswer("-- [Enter] more   " + answers);
   }
   if (license.result < 0) tty::WriteOut("\n");
   while (license.result < 0) {
-    AskLicenseAnswer("[a] Accept   [d] Decline: ");
+    AskLicenseAnswer(answers);
   }
   tty::WriteOut("\n");
   return license.result;

@@ -4,12 +4,14 @@
 // never comes from the environment or the command line and is never shown.
 #include "platform/secret.h"
 #include "ui/tty/tty_dialogs.h"
+#include "ui/tty/tty_messages.h"
 
 namespace zeq {
 
 int32_t TtyDialogs::RunPasswordDialog(const char* name, char* password, size_t capacity) {
   EraseProgress();
-  std::string prompt = "Enter password for the encrypted file:\n  ";
+  std::string prompt = tty::DialogText("GETPASSWORD1", "&Enter password for the encrypted file:");
+  prompt += "\n  ";
   prompt += name != nullptr ? name : "";
   prompt += "\nPassword: ";
   switch (os::ReadSecretLine(prompt.c_str(), password, capacity)) {

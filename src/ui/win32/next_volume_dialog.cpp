@@ -8,6 +8,7 @@
 
 #include "base/messages.h"
 #include "base/path.h"
+#include "ui/win32/dialog_localize.h"
 #include "ui/win32/win32_dialogs.h"
 
 namespace zeq::win {
@@ -66,6 +67,7 @@ bool BrowseForVolume(HWND owner, const char* title, char* path, const char* name
 }
 
 INT_PTR CALLBACK NextVolumeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogHook(window, message, "ASKNEXTVOL");
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrA(window, DWLP_USER, lParam);

@@ -2,6 +2,7 @@
 // ellipsis) and a masked entry. The typed text is taken out of the edit
 // control and the control emptied before the dialog goes.
 #include "crypto/password_key.h"
+#include "ui/win32/dialog_localize.h"
 #include "ui/win32/win32_dialogs.h"
 
 namespace zeq::win {
@@ -18,6 +19,7 @@ struct PasswordRequest {
 };
 
 INT_PTR CALLBACK PasswordDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogHook(window, message, "GETPASSWORD1");
   switch (message) {
     case WM_INITDIALOG: {
       auto* request = reinterpret_cast<PasswordRequest*>(lParam);

@@ -5,6 +5,7 @@
 #include "app/license_dialog.h"
 #include "app/start_dialog.h"
 #include "base/dialog_state.h"
+#include "ui/win32/dialog_localize.h"
 #include "ui/win32/rich_log.h"
 #include "ui/win32/ui_services.h"
 
@@ -36,6 +37,7 @@ class LicenseWindow : public DialogWindow {
 };
 
 INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+  DialogHook(window, message, "STARTDLG");
   switch (message) {
     case WM_INITDIALOG:
       gDialogs->AttachWindow(window);
@@ -55,6 +57,7 @@ INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 INT_PTR CALLBACK LicenseDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+  DialogHook(window, message, "LICENSEDLG");
   switch (message) {
     case WM_INITDIALOG: {
       if (gDialogs->bitmap() != nullptr) {
@@ -117,9 +120,14 @@ void Win32Dialogs::EndDialog(int32_t result) {
 void Win32Dialogs::SetUp() {
   icon_ = LoadIconA(instance_, MAKEINTRESOURCEA(100));
   bitmap_ = LoadBitmapA(instance_, MAKEINTRESOURCEA(101));
+  UseStringResources(instance_);
   LoadUiModules();
   startViewer_ = std::make_unique<html::HtmlViewer>();
   licenseViewer_ = std::make_unique<html::HtmlViewer>();
+}
+
+bool Win32Dialogs::HasRightToLeftDialog() {
+  return FindResourceA(instance_, "RTL", MAKEINTRESOURCEA(5)) != nullptr;  // RT_DIALOG
 }
 
 void Win32Dialogs::TearDown() {

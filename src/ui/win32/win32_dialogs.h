@@ -26,6 +26,7 @@ class Win32Dialogs : public Dialogs {
 
   void SetUp() override;
   void TearDown() override;
+  bool HasRightToLeftDialog() override;
   int32_t RunStartDialog() override;
   int32_t RunLicenseDialog() override;
   void PrepareWindow() override;

@@ -81,6 +81,7 @@ bool ArchiveBuilder::Begin(const std::string& path, const std::string& modulePat
     }
     std::fclose(module);
     if (failure_ != BuildFailure::None) return false;
+    if (!WriteBytes(options_.moduleTail.data(), options_.moduleTail.size())) return false;
     installer_ = true;
   }
   encoder_ = std::make_unique<EntryEncoder>(options_.level, options_.solid, options_.coding);

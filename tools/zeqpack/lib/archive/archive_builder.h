@@ -39,6 +39,8 @@ struct BuildOptions {
   CommentText comment = {};
   // File data and optionally headers encrypted with a password.
   EncryptionOptions encryption = {};
+  // Written between an installer's module and the archive: a message block.
+  std::string moduleTail = {};
 };
 
 // What went wrong, for the exit code.
