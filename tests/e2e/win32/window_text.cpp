@@ -2,7 +2,8 @@
 // of a top-level window hold, read back through the window itself, so that a
 // script can check texts a screenshot would only show.
 // Usage: window_text CAPTION
-// One line per child window: id, class, then its text (WM_GETTEXT) with line
+// The first line is the window's own: 0, "(caption)", its text, and "rtl"
+// when its layout is mirrored. One line per child window: id, class, then its text (WM_GETTEXT) with line
 // breaks written as \n; a picture control adds "bitmap" when it holds one.
 // Exit code 1 when no visible window has that caption.
 #include <windows.h>
@@ -79,7 +80,9 @@ int wmain(int argc, wchar_t** argv) {
   EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&search));
   HWND top = search.found;
   if (top == nullptr) return 1;
-  std::printf("0\t(caption)\t%s\n", Utf8(TextOf(top)).c_str());
+  // A mirrored (right-to-left) dialog says so after its caption.
+  const bool mirrored = (GetWindowLongW(top, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+  std::printf("0\t(caption)\t%s%s\n", Utf8(TextOf(top)).c_str(), mirrored ? "\trtl" : "");
   EnumChildWindows(top, PrintChild, 0);
   std::fflush(stdout);
   return 0;

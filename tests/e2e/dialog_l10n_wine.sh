@@ -1,0 +1,175 @@
+# Translated installers under Wine and Xvfb: a German installer (its block
+# made by zeqpack from translations/de.txt) shows its license dialog, start
+# dialog, log lines and error box in German and its start dialog 120 % wide;
+# a right-to-left block mirrors the dialog; an installer without a block
+# stays English. Texts are read back from the windows by window_text.exe;
+# screenshots and the texts go to the artifacts folder.
+source "$E2E_LIB"
+have_wine || skip "no Windows module or no wine64"
+[ -x "$ZEQPACK" ] || skip "no zeqpack"
+for tool in Xvfb xdotool import; do command -v $tool >/dev/null || skip "no $tool"; done
+window_text_exe="$(dirname "$ZEQSFX_EXE")/window_text.exe"
+[ -f "$window_text_exe" ] || skip "no window_text.exe beside the module"
+german="$(dirname "$E2E_LIB")/../../translations/de.txt"
+[ -f "$german" ] || fail "no German translation at $german"
+
+new_scratch dialog_l10n_wine
+cd "$T"
+export WINEDEBUG=-all
+export WINEPREFIX=${WINEPREFIX:-$E2E_WORK/wineprefix}
+
+xvfb_pid=
+cleanup() {
+  [ -z "${app_pid:-}" ] || kill "$app_pid" 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+}
+at_exit cleanup
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> xvfb.display 2> xvfb.log &
+  xvfb_pid=$!
+  wait_until 30 test -s xvfb.display || fail "Xvfb did not start"
+  export DISPLAY=":$(head -1 xvfb.display)"
+fi
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+fi
+
+shot() { import -window root "$ART/$1.png" 2>/dev/null || true; }
+# The controls of the window captioned $2, one line each, kept as $ART/$1.txt.
+controls() {  # name, caption
+  timeout 60 /usr/lib/wine/wine64 "$window_text_exe" "$2" 2>/dev/null | tr -d '\r' \
+    > "$ART/$1.txt" || true
+  cat "$ART/$1.txt"
+}
+control_text() {  # name, caption, id
+  controls "$1" "$2" | awk -F'\t' -v id="$3" '$1 == id { print $3; exit }'
+}
+wait_for_text() {  # name, caption, id, text, seconds
+  local i
+  for ((i = 0; i < $5; i++)); do
+    control_text "$1" "$2" "$3" | grep -qF -- "$4" && return 0
+    sleep 1
+  done
+  fail "$1: control $3 of \"$2\" never showed \"$4\" (last read: $ART/$1.txt)"
+}
+launch() {  # folder, program
+  mkdir -p "$1"
+  note_log "$T/$1.log"
+  (cd "$1" && exec timeout 180 /usr/lib/wine/wine64 "$T/$2") > "$T/$1.log" 2>&1 &
+  app_pid=$!
+}
+finish() {
+  set +e; wait "$app_pid"; rc=$?; set -e
+  app_pid=
+}
+find_window() {  # caption, seconds -> window id
+  local w
+  for _ in $(seq 1 $(( $2 * 10 ))); do
+    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+    if [ -n "$w" ] && xdotool getwindowgeometry "$w" >/dev/null 2>&1; then
+      echo "$w"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+width_of() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "$WIDTH"; }
+# Presses Return in window $1 until it has gone (a key may arrive before
+# the window has the focus), waiting long enough between two presses that a
+# second one never reaches the window behind it.
+window_shown() { xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -qx "$1"; }
+window_gone() { ! window_shown "$1" "$2"; }
+press_return_until_gone() {  # window, caption
+  for _ in $(seq 1 5); do
+    window_shown "$1" "$2" || return 0
+    xdotool windowfocus "$1" 2>/dev/null || true
+    xdotool key --window "$1" Return 2>/dev/null || true
+    wait_until 10 window_gone "$1" "$2" && return 0
+  done
+  fail "the window \"$2\" does not close"
+}
+
+mkdir -p src
+printf 'zeq-e2e-payload\n' > src/a.txt
+printf 'second file\n' > src/b.txt
+printf 'License\n{\nDiese Lizenz gilt.\n}\n' > license.txt
+"$ZEQPACK" a -q -m0 -c license.txt -msg "$german" -sfx "$ZEQSFX_EXE" de.exe src/. ||
+  fail "zeqpack -msg failed"
+"$ZEQPACK" a -q -m0 -sfx "$ZEQSFX_EXE" en.exe src/. >/dev/null
+# The block sits between the module and the archive; zeqpack still finds
+# the archive behind it.
+"$ZEQPACK" t de.exe > test-de.log || fail "zeqpack t of the German installer"
+# The second file's stored data damaged: the run reports it and stays open.
+offset=$(grep -obUa 'second file' de.exe | tail -1 | cut -d: -f1)
+printf 'X' | dd of=de.exe bs=1 seek="$offset" conv=notrunc 2>/dev/null
+printf '# right to left\n50a17ae8="RTL"\n' > rtl.txt
+"$ZEQPACK" a -q -m0 -msg rtl.txt -sfx "$ZEQSFX_EXE" rtl.exe src/. || fail "zeqpack -msg (RTL)"
+
+english_caption="Ombrel self-extracting archive"
+german_caption="Ombrel selbstentpackendes Archiv"
+
+# --- the English installer: its start dialog's width to compare with ---
+launch en en.exe
+w=$(find_window "$english_caption" 60) || fail "no English start dialog"
+wait_for_text en_start "$english_caption" 1 "Install" 30
+english_width=$(width_of "$w")
+grep -q $'\trtl' "$ART/en_start.txt" && fail "the English dialog is mirrored"
+press_return_until_gone "$w" "$english_caption"
+finish
+expect_code 0 $rc "English installer"
+
+# --- the German installer: license, start dialog, log, error box ---
+launch de de.exe
+w=$(find_window "Lizenz" 60) || fail "no license dialog captioned Lizenz"
+wait_for_text de_license "Lizenz" 1 "Annehmen" 30
+shot de_license
+grep -qF $'2\tButton\tAblehnen' "$ART/de_license.txt" || fail "Decline does not read Ablehnen"
+grep -qF 'Diese Lizenz gilt.' "$ART/de_license.txt" || fail "the license text is missing"
+press_return_until_gone "$w" "Lizenz"
+
+w=$(find_window "$german_caption" 60) || fail "no German start dialog"
+wait_for_text de_start "$german_caption" 1 "Installieren" 30
+shot de_start
+for line in $'2\tButton\tAbbrechen' $'102\tButton\t&Durchsuchen...' $'Static\t&Zielordner' \
+  $'Static\tInstallationsfortschritt'; do
+  grep -qF -- "$line" "$ART/de_start.txt" || fail "the start dialog lacks \"$line\""
+done
+grep -qF 'Klicken Sie auf Installieren' "$ART/de_start.txt" ||
+  fail "the instructions are not German"
+german_width=$(width_of "$w")
+# 120 % of the client area plus the same frame: between 115 and 125 %.
+(( german_width * 100 >= english_width * 115 && german_width * 100 <= english_width * 125 )) ||
+  fail "the German dialog is $german_width wide, the English one $english_width (not 120 %)"
+# Install, once: the report box comes up over the dialog, which stays.
+xdotool windowfocus "$w" 2>/dev/null || true
+xdotool key --window "$w" Return
+box=$(find_window "Fehler" 60) || fail "no error box captioned Fehler"
+shot de_error_box
+controls de_error_box "Fehler" > /dev/null
+grep -qF 'Einige Installationsdateien sind beschädigt' "$ART/de_error_box.txt" ||
+  fail "the error box text is not German"
+press_return_until_gone "$box" "Fehler"
+wait_for_text de_close "$german_caption" 1 "Schließen" 30
+shot de_close
+de_log=$(control_text de_log "$german_caption" 103)
+for line in "Entpacke a.txt" "CRC-Fehler in b.txt"; do
+  grep -qF -- "$line" <<< "$de_log" || fail "the log lacks \"$line\": $de_log"
+done
+w=$(find_window "$german_caption" 10) || fail "the German dialog went away"
+press_return_until_gone "$w" "$german_caption"
+finish
+expect_code 3 $rc "German installer with a damaged file"
+cmp -s src/a.txt de/a.txt || fail "a.txt not extracted by the German installer"
+
+# --- right to left: the dialog is mirrored, its texts stay English ---
+launch rtl rtl.exe
+w=$(find_window "$english_caption" 60) || fail "no start dialog for the RTL block"
+wait_for_text rtl_start "$english_caption" 1 "Install" 30
+shot rtl_start
+grep -q $'^0\t(caption)\t.*\trtl$' "$ART/rtl_start.txt" || fail "the dialog is not mirrored"
+press_return_until_gone "$w" "$english_caption"
+finish
+expect_code 0 $rc "RTL installer"
+cmp -s src/b.txt rtl/b.txt || fail "b.txt not extracted by the RTL installer"
+echo PASS
