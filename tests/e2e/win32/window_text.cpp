@@ -3,8 +3,9 @@
 // script can check texts a screenshot would only show.
 // Usage: window_text CAPTION
 // The first line is the window's own: 0, "(caption)", its text, and "rtl"
-// when its layout is mirrored. One line per child window: id, class, then its text (WM_GETTEXT) with line
-// breaks written as \n; a picture control adds "bitmap" when it holds one.
+// when its layout is mirrored. Then one line per child window: id, class,
+// then its text (WM_GETTEXT) with line breaks written as \n; a picture
+// control adds "bitmap" when it holds one.
 // Exit code 1 when no visible window has that caption.
 #include <windows.h>
 
