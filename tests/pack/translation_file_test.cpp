@@ -49,6 +49,8 @@ TEST(TranslationFile, RefusedLines) {
       {"664abaa4=\"Fehler\" text\n", "line 1: not an entry"},
       {"664abaa4=\"Feh\x01ler\"\n", "line 1: a control character"},
       {"664abaa4=\"a\"\n664abaa4=\"b\"\n", "line 2: the key 664abaa4 is given twice"},
+      {"3478d231=\"120*\"\n", "line 1: a dialog's size is WIDTH*HEIGHT"},
+      {"3478d231=\"5*100\"\n", "line 1: a dialog's size is WIDTH*HEIGHT"},
   };
   for (const Case& c : cases) {
     Translation t;

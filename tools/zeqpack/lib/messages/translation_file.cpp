@@ -46,6 +46,34 @@ bool Convert(const std::string& text, const std::string& charset, std::string& o
   return true;
 }
 
+// A dialog's size entry: "width*height", each 10 to 1000 percent. The
+// installer takes anything, and a slip such as "120*" would shrink the
+// dialog to nothing.
+bool IsSizeKey(const std::string& key) {
+  static const std::set<std::string> keys = [] {
+    std::set<std::string> out;
+    for (const EnglishText& t : InstallerTexts()) {
+      if (t.kind == kDialogKind && t.text.empty()) out.insert(KeyOf(t));
+    }
+    return out;
+  }();
+  return keys.count(key) != 0;
+}
+
+bool IsPercentage(const std::string& s) {
+  if (s.empty() || s.size() > 4 || s.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  int value = std::stoi(s);
+  return value >= 10 && value <= 1000;
+}
+
+bool IsSizeText(const std::string& text) {
+  size_t star = text.find('*');
+  return star != std::string::npos && IsPercentage(text.substr(0, star)) &&
+         IsPercentage(text.substr(star + 1));
+}
+
 }  // namespace
 
 std::string EscapeMessageText(const std::string& text) {
@@ -107,6 +135,10 @@ bool ParseTranslation(const std::string& fileText, Translation& out, std::string
       }
     }
     std::string key = trimmed.substr(0, 8);
+    if (!text.empty() && IsSizeKey(key) && !IsSizeText(text)) {
+      error = where + "a dialog's size is WIDTH*HEIGHT, each 10 to 1000 (percent)";
+      return false;
+    }
     if (!seen.insert(key).second) {
       error = where + "the key " + key + " is given twice";
       return false;
