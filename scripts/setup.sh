@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 xvfb xdotool imagemagick tmux desktop-file-utils
   g++-multilib qemu-user googletest
-  zlib1g-dev libssl-dev libdeflate-tools gzip bzip2 xz-utils zstd openssl
+  zlib1g-dev libssl-dev libdeflate-tools gzip bzip2 xz-utils zstd openssl gnuplot-nox
 )
 
 missing=()

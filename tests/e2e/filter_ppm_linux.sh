@@ -1,5 +1,5 @@
 # Installers whose executables, sound and picture go through filters and
-# whose texts go through PPM (default options, and solid, where only sound and
+# whose texts go through PPM (-m4, and solid at the default level, where only sound and
 # picture are filtered): zeqsfx /s extracts them bit for bit, zeqpack t passes.
 source "$E2E_LIB"
 source "$(dirname "$0")/filter_ppm_tree.bash"
@@ -14,16 +14,16 @@ for switches in "${FILTER_PPM_VARIANTS[@]}"; do
   name=${name#-}
   pack_installer "$name" "$switches" "$T/tree" "$ZEQSFX" "$T/setup-$name"
   # Solid streams keep executables and text on LZ, which reaches across files.
-  [ -n "$switches" ] || grep -Eq '^Adding bin.bash .* x86' "$T/pack-$name.log" ||
+  [ "$switches" = -s ] || grep -Eq '^Adding bin.bash .* x86' "$T/pack-$name.log" ||
     fail "$name: bash not filtered"
   grep -Eq '^Adding media.tone\.wav .* (audio|delta):4' "$T/pack-$name.log" ||
     fail "$name: tone.wav not filtered"
   grep -Eq '^Adding media.pic\.bmp .* (rgb:900|delta:3)' "$T/pack-$name.log" ||
     fail "$name: pic.bmp not filtered"
-  [ -n "$switches" ] || grep -Eq '^Adding doc.doc0\.txt .* ppm' "$T/pack-$name.log" ||
+  [ "$switches" = -s ] || grep -Eq '^Adding doc.doc0\.txt .* ppm' "$T/pack-$name.log" ||
     fail "$name: text not coded with PPM"
   "$ZEQPACK" l "$T/setup-$name" > "$T/list-$name.log" || fail "zeqpack l ($name) failed"
-  grep -Eq ' m3\+? +bin.bash$' "$T/list-$name.log" || fail "$name: bash not listed as m3"
+  grep -Eq ' m[34]\+? +bin.bash$' "$T/list-$name.log" || fail "$name: bash not listed as m3/m4"
 
   run_installer_silently "$name" "$T/setup-$name"
   same_tree "$T/tree" "$T/run-$name"

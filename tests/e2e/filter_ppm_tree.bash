@@ -35,7 +35,8 @@ PY
     [ "$n" -lt 20 ] || break
   done
 }
-FILTER_PPM_VARIANTS=("" "-s")
+# PPM codes text from -m4 on; the default level keeps it on LZ.
+FILTER_PPM_VARIANTS=("-m4" "-s")
 
 # Every file of tree $1 is in $2 with the same bytes, and nothing more.
 same_tree() { expect_same_tree "$1" "$2"; }

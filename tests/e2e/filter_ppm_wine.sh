@@ -1,5 +1,5 @@
 # Installers with filtered executables, sound and picture and PPM-coded
-# texts (default options and solid): zeqsfx.exe /s under Wine extracts each bit for bit.
+# texts (-m4, and solid at the default level): zeqsfx.exe /s under Wine extracts each bit for bit.
 source "$E2E_LIB"
 source "$(dirname "$0")/filter_ppm_tree.bash"
 [ -x "$ZEQPACK" ] || skip "zeqpack not built"

@@ -53,8 +53,8 @@ TEST(FilteredEntryTest, PicksTheCodingThatSuitsTheContentAndBeatsLz) {
       {"24-bit bitmap", test::Bitmap(200, 120, 24), EntryCoding::Filtered, KindNone},
       {"32-bit bitmap", test::Bitmap(150, 100, 32), EntryCoding::Filtered, KindDelta},
       {"stereo sound", test::Wave(2, 16, 40000), EntryCoding::Filtered, KindAudio},
-      {"text", test::TextLike(150000, 21), EntryCoding::Ppm, KindNone},
-      {"UTF-8 text", test::Utf8Text(100000), EntryCoding::Ppm, KindNone},
+      {"text", test::TextLike(150000, 21), EntryCoding::Lz, KindNone},
+      {"UTF-8 text", test::Utf8Text(100000), EntryCoding::Lz, KindNone},
       {"random", test::RandomBytes(50000, 22), EntryCoding::Stored, KindNone},
       {"zeros", std::string(100000, '\0'), EntryCoding::Lz, KindNone},
   };
@@ -85,7 +85,24 @@ TEST(FilteredEntryTest, TakesWhatTheProbeSaysAboveTheTrialSize) {
   EXPECT_EQ(out.coding, EntryCoding::Filtered);
   EXPECT_EQ(out.filter.kind, KindAudio);
   std::string text = test::TextLike(5000, 23);
-  EXPECT_EQ(EncodeOne(text, c).coding, EntryCoding::Ppm);
+  EXPECT_EQ(EncodeOne(text, c, kPpmTextLevel).coding, EntryCoding::Ppm);
+}
+
+TEST(FilteredEntryTest, TextTakesPpmFromItsLevelOnWhenThatIsSmaller) {
+  // Below kPpmTextLevel text stays on LZ, which unpacks many times faster.
+  for (const std::string& text : {test::TextLike(150000, 21), test::Utf8Text(100000)}) {
+    for (int level = 1; level <= kPpmTextLevel; ++level) {
+      SCOPED_TRACE(level);
+      PackedEntry chosen = EncodeOne(text, CodingOptions{}, level);
+      if (level < kPpmTextLevel) {
+        EXPECT_EQ(chosen.coding, EntryCoding::Lz) << CodingName(chosen);
+        continue;
+      }
+      EXPECT_EQ(CodingName(chosen), "ppm");
+      EXPECT_EQ(chosen.method, 0x30 + level);
+      EXPECT_LT(chosen.packed.size(), EncodeOne(text, PlainLz(), level).packed.size());
+    }
+  }
 }
 
 class FilteredArchiveTest : public BuilderTest {
@@ -119,19 +136,22 @@ class FilteredArchiveTest : public BuilderTest {
 
 TEST_F(FilteredArchiveTest, DefaultOptionsSolidAndNotExtractBitForBit) {
   MakeTree();
-  for (bool solid : {false, true}) {
-    SCOPED_TRACE(solid ? "solid" : "not solid");
-    BuildOptions options;
-    options.solid = solid;
-    auto codings = RoundTrip(options);
-    const std::string picture = codings["media\\pic.bmp"];
-    EXPECT_TRUE(picture == "rgb:720" || picture == "delta:3") << picture;
-    EXPECT_EQ(codings["media\\pic32.bmp"], "delta:4");
-    EXPECT_EQ(codings["media\\tone.wav"], "audio:4");
-    // Solid streams keep text on LZ, which copies from earlier entries.
-    EXPECT_EQ(codings["doc\\readme.txt"], solid ? "lz" : "ppm");
-    if (fs::exists(root_ / "src" / "bin" / "tool")) {
-      EXPECT_EQ(codings["bin\\tool"], solid ? "lz" : "x86");
+  for (int level : {3, kPpmTextLevel}) {
+    for (bool solid : {false, true}) {
+      SCOPED_TRACE((solid ? "solid, level " : "not solid, level ") + std::to_string(level));
+      BuildOptions options;
+      options.solid = solid;
+      options.level = level;
+      auto codings = RoundTrip(options);
+      const std::string picture = codings["media\\pic.bmp"];
+      EXPECT_TRUE(picture == "rgb:720" || picture == "delta:3") << picture;
+      EXPECT_EQ(codings["media\\pic32.bmp"], "delta:4");
+      EXPECT_EQ(codings["media\\tone.wav"], "audio:4");
+      // Solid streams keep text on LZ, which copies from earlier entries.
+      EXPECT_EQ(codings["doc\\readme.txt"], solid || level < kPpmTextLevel ? "lz" : "ppm");
+      if (fs::exists(root_ / "src" / "bin" / "tool")) {
+        EXPECT_EQ(codings["bin\\tool"], solid ? "lz" : "x86");
+      }
     }
   }
 }
@@ -153,7 +173,7 @@ TEST_F(FilteredArchiveTest, ForcedCodingsExtractBitForBit) {
       {"ppm everywhere", MethodChoice::Ppm, FilterChoice::Auto, {}, "ppm"},
       {"lz, filters by content", MethodChoice::Lz, FilterChoice::Auto, {}, "lz"},
       {"plain lz", MethodChoice::Lz, FilterChoice::Off, {}, "lz"},
-      {"auto without filters", MethodChoice::Auto, FilterChoice::Off, {}, "ppm"},
+      {"auto without filters", MethodChoice::Auto, FilterChoice::Off, {}, "lz"},
       {"x86e8 everywhere", MethodChoice::Auto, FilterChoice::Forced, x86, "x86e8"},
       {"delta:2 everywhere", MethodChoice::Auto, FilterChoice::Forced, delta, "delta:2"},
       {"rgb:9 everywhere", MethodChoice::Auto, FilterChoice::Forced, rgb, "rgb:9"},

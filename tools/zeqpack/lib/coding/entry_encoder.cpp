@@ -168,7 +168,10 @@ std::vector<EntryEncoder::Candidate> EntryEncoder::Candidates(const uint8_t* dat
   }
   // In a solid stream LZ reaches back into earlier entries, which a fresh
   // or continued model rarely beats; text goes to PPM there only when asked.
-  if (coding_.method == MethodChoice::Auto && !solid_ && probe.kind == ContentKind::Text) {
+  // Below kPpmTextLevel text stays on LZ too: PPM decodes it many times
+  // slower, and an installer is unpacked far more often than it is packed.
+  if (coding_.method == MethodChoice::Auto && !solid_ && level_ >= kPpmTextLevel &&
+      probe.kind == ContentKind::Text) {
     if (trial) list.push_back({EntryCoding::Lz, {}});
     list.push_back({EntryCoding::Ppm, {}});
     return list;

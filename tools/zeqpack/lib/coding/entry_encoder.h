@@ -26,11 +26,15 @@ inline constexpr uint8_t kStoredVersion = 20;
 inline constexpr uint8_t kLzVersion = 29;
 
 enum class MethodChoice : uint8_t { Auto, Lz, Ppm };
+
+// The lowest level at which text is coded with PPM unless a method is asked
+// for: smaller than LZ on text, but its decoding is many times slower.
+inline constexpr int kPpmTextLevel = 4;
 enum class FilterChoice : uint8_t { Auto, Off, Forced };
 
 struct CodingOptions {
-  // Auto: PPM for text outside solid archives, LZ for the rest. Ppm: PPM for every file that no
-  // forced filter claims.
+  // Auto: PPM for text outside solid archives from kPpmTextLevel on, LZ for the rest. Ppm: PPM for
+  // every file that no forced filter claims.
   MethodChoice method = MethodChoice::Auto;
   // Auto: the filter the content probe names; Forced: `forced` for every file.
   FilterChoice filter = FilterChoice::Auto;
