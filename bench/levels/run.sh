@@ -195,6 +195,17 @@ done
 echo
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "table: $results"
+# The same as Markdown tables, one per corpus, for the report.
+awk -F'\t' 'NR == 1 { next }
+  $1 != c {
+    c = $1
+    printf "\n%s\n\n| what | bytes | size / gzip -9 | extraction MB/s (CPU) |", c
+    printf " vs gzip -d | vs libdeflate | vs bzip2 -d | vs xz -d | vs zstd -d |\n"
+    printf "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n"
+  }
+  { printf "| `%s` | %\047d | %.3f | %.0f | %.2f× | %.2f× | %.2f× | %.2f× | %.2f× |\n",
+      $2, $3, $4, $8, $9, $10, $11, $12, $13 }' "$results" > "$work/results.md"
+echo "markdown: $work/results.md"
 
 command -v gnuplot > /dev/null || { echo "no gnuplot: no plot"; exit 0; }
 awk -F'\t' -v w="$work" 'NR > 1 { f = w "/plot-" $1 ".dat"; print "\"" $2 "\"", $8, $4 > f }' "$results"
