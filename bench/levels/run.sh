@@ -217,7 +217,7 @@ ncorp=$(wc -w <<< "$corpora")
   for corpus in $corpora; do
     echo "set title '$corpus'; set logscale x; set xlabel 'extraction, MB/s of output (log)'"
     echo "set ylabel 'size / gzip -9'; set grid; unset key"
-    echo "plot '$work/plot-$corpus.dat' using 2:3 with points pt 7 ps 1.2, '' using 2:3:1 with labels offset 0,0.8 font ',8'"
+    echo "plot '$work/plot-$corpus.dat' using 2:3 with points pt 7 ps 1.2, '' using 2:3:1 with labels left offset 0.6,0.5 rotate by 25 font ',8'"
   done
   echo "unset multiplot"
 } | gnuplot
