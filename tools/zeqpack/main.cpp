@@ -40,7 +40,7 @@ constexpr char kUsage[] =
     "  -cu          a: store the comment as UTF-16 (for texts beyond ASCII)\n"
     "  -m0 .. -m5   a: compression level: 0 stores, 1 fastest, 5 smallest (default %d);\n"
     "               from -m4 on text is coded with PPM: smaller, but it unpacks\n"
-    "               several times slower\n"
+    "               many times slower\n"
     "  -s           a: solid archive: all files in one compressed stream\n"
     "  -v SIZE      a: split into volumes of at most SIZE bytes (k, m, g: KiB,\n"
     "               MiB, GiB), named NAME.part1.EXT, NAME.part2.zeq, ...\n"
