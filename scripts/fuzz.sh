@@ -1,24 +1,61 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (AddressSanitizer and UBSan on) and
-# runs each for a while. Usage: scripts/fuzz.sh [SECONDS_PER_TARGET]
+# Builds the libFuzzer targets (clang; every library with coverage, ASan and
+# UBSan, tree build-fuzz) and runs them.
+#
+#   scripts/fuzz.sh --ci            each target for ZEQ_FUZZ_SECONDS (20) on its
+#                                   seeds, two at a time (the test command's step)
+#   scripts/fuzz.sh [SECONDS] [TARGET...]
+#                                   the campaign: each target for SECONDS (600)
+#                                   on the kept corpus ($ZEQ_FUZZ_CORPUS, default
+#                                   /work/fuzz-corpus), one at a time; its
+#                                   figures are appended to docs/FUZZING.md
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-seconds=${1:-60}
 dir=build-fuzz
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DZEQ_FUZZ=ON -DZEQ_SANITIZE=ON >/dev/null
-targets=$(cd tests/fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$root"
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DZEQ_FUZZ=ON -DZEQ_FUZZ_SECONDS="${ZEQ_FUZZ_SECONDS:-20}" \
+  "${launcher[@]}" >/dev/null
+all_targets=$(cd tests/fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
+
+if [ "${1:-}" = "--ci" ]; then
+  ninja -C "$dir" -j "${ZEQ_JOBS:-$(nproc)}" $all_targets
+  rm -rf "$dir/tests/fuzz/runs"
+  ctest --test-dir "$dir" --output-on-failure -j 2 -L fuzz
+  exit
+fi
+
+seconds=${1:-600}
+shift || true
+targets=${*:-$all_targets}
 ninja -C "$dir" -j "${ZEQ_JOBS:-$(nproc)}" $targets
+corpus_root=${ZEQ_FUZZ_CORPUS:-/work/fuzz-corpus}
+ledger=docs/FUZZING.md
 status=0
 for t in $targets; do
-  corpus="$dir/corpus/$t"
-  mkdir -p "$corpus"
-  # Seed inputs kept in the tree start the corpus (read only, never written).
-  seeds=()
-  [ ! -d "tests/fuzz/seeds/$t" ] || seeds=("tests/fuzz/seeds/$t")
-  echo "== $t ($seconds s)"
-  "$dir/tests/fuzz/$t" -max_total_time="$seconds" -max_len=65536 -timeout=30 -rss_limit_mb=4096 \
-    -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | grep -E "^(stat::number_of_executed_units|==|SUMMARY|Done)" || status=1
+  work="$corpus_root/$t"
+  mkdir -p "$work/corpus"
+  echo "== $t ($seconds s, corpus $work/corpus)"
+  finding=none
+  TIMEFORMAT='%3U %3S'
+  { time bash tests/fuzz/run_target.sh "$dir/tests/fuzz/$t" "$seconds" "$work" \
+    "$dir/tests/fuzz/seeds/$t" >"$work/figures.txt" 2>&1 || finding="see $work/run.log"; } 2>"$work/cpu.txt"
+  out=$(cat "$work/figures.txt")
+  echo "$out"
+  cpu=$(awk '{printf "%d", $1 + $2}' "$work/cpu.txt")
+  cov=$(echo "$out" | grep -oE 'cov: [0-9]+' | tail -n1 | cut -d' ' -f2)
+  ft=$(echo "$out" | grep -oE 'ft: [0-9]+' | tail -n1 | cut -d' ' -f2)
+  units=$(echo "$out" | grep -oE 'corp: [0-9]+' | tail -n1 | cut -d' ' -f2)
+  execs=$(echo "$out" | grep -E '^stat::number_of_executed_units' | grep -oE '[0-9]+$')
+  rate=$(echo "$out" | grep -E '^stat::average_exec_per_sec' | grep -oE '[0-9]+$')
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$(date -u +%Y-%m-%d)" "$t" \
+    "$cpu" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${units:-?}" "$finding" >>"$ledger"
+  [ "$finding" = none ] || status=1
 done
 exit $status

@@ -1,5 +1,7 @@
 // The LZ/PPM/filter decoder over arbitrary packed bytes: it must end without
-// reading or writing outside its buffers and without hanging.
+// reading or writing outside its buffers and without hanging. One decoder
+// serves every input (a new one clears a 4 MiB window and its tables), its
+// window cleared between inputs so that every run starts alike.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,18 +13,22 @@ namespace {
 
 class Source : public zeq::PackedSource {
  public:
-  Source(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  void Reset(const uint8_t* data, size_t size) {
+    data_ = data;
+    size_ = size;
+    pos_ = 0;
+  }
   int32_t ReadPacked(uint8_t* buffer, int32_t count) override {
     size_t n =
         size_ - pos_ < static_cast<size_t>(count) ? size_ - pos_ : static_cast<size_t>(count);
-    std::memcpy(buffer, data_ + pos_, n);
+    if (n > 0) std::memcpy(buffer, data_ + pos_, n);
     pos_ += n;
     return static_cast<int32_t>(n);
   }
 
  private:
-  const uint8_t* data_;
-  size_t size_;
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
   size_t pos_ = 0;
 };
 
@@ -32,22 +38,39 @@ class Sink : public zeq::UnpackedSink {
   size_t total = 0;
 };
 
+// Unpacked bytes allowed per entry: enough for every seed, small enough that
+// long matches do not slow the search down.
+constexpr int64_t kOutputLimit = 1 << 18;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  // First byte: the version and whether the entry is solid; then a second
-  // entry continues from the first so that solid state is exercised too.
+  static Source source;
+  static Sink sink;
+  static zeq::LzDecoder* decoder = new zeq::LzDecoder(source, sink);
+  // First byte: 1 picks version 36, 4 splits the rest in two entries (the
+  // first one's length in the next two bytes), 2 makes the second one
+  // continue the first's state.
   const int32_t version = (data[0] & 1) ? 36 : 29;
-  const size_t half = (size - 1) / 2;
-  Source first(data + 1, half);
-  Source second(data + 1 + half, size - 1 - half);
-  Sink sink;
-  zeq::LzDecoder decoder(first, sink);
-  decoder.outputLimit = 1 << 20;
-  decoder.DecodeEntry(version, false);
-  zeq::LzDecoder solidDecoder(second, sink);
-  solidDecoder.outputLimit = 1 << 20;
-  solidDecoder.DecodeEntry(version, (data[0] & 2) != 0);
+  const bool solid = (data[0] & 2) != 0;
+  const uint8_t* rest = data + 1;
+  size_t restSize = size - 1;
+  size_t first = restSize;
+  if ((data[0] & 4) != 0 && restSize >= 2) {
+    const size_t asked = rest[0] | (static_cast<size_t>(rest[1]) << 8);
+    rest += 2;
+    restSize -= 2;
+    first = asked < restSize ? asked : restSize;
+  }
+  std::memset(decoder->window, 0, zeq::kWindowSize);
+  source.Reset(rest, first);
+  decoder->outputLimit = kOutputLimit;
+  decoder->DecodeEntry(version, false);
+  if (first < restSize) {
+    source.Reset(rest + first, restSize - first);
+    decoder->outputLimit = kOutputLimit;
+    decoder->DecodeEntry(version, solid);
+  }
   return 0;
 }

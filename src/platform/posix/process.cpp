@@ -38,6 +38,13 @@ std::string CommandLine() {
 }
 
 std::string ModulePath() {
+#ifdef ZEQ_MODULE_PATH_FROM_ENV
+  // Sanitizer builds only: such a module is too large to carry an installer
+  // (the marker is looked for in the first 512 KiB), so its tests name the
+  // installer it reads in place of its own file.
+  const char* standIn = ::getenv("ZEQSFX_MODULE_FILE");
+  if (standIn != nullptr && *standIn != '\0') return standIn;
+#endif
   char buffer[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n > 0) return std::string(buffer, static_cast<size_t>(n));
