@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #include "archive/archive_reader.h"
 #include "archive/comment_reader.h"
@@ -32,7 +31,8 @@ class FewSaltKeys : public zeq::HeaderKeySource {
     Slot& s = slots_[count_++];
     std::memcpy(s.salt, salt, 8);
     std::strcpy(s.password, "fuzz");
-    s.keys.emplace(s.password, sizeof s.password, nullptr);
+    // Kept for the whole process.
+    s.keys = new zeq::HeaderPasswordKeys(s.password, sizeof s.password, nullptr);
     return s.keys->KeyForHeader(archiveName, salt, preserveInput);
   }
 
@@ -41,7 +41,7 @@ class FewSaltKeys : public zeq::HeaderKeySource {
   struct Slot {
     uint8_t salt[8];
     char password[128];
-    std::optional<zeq::HeaderPasswordKeys> keys;
+    zeq::HeaderPasswordKeys* keys;
   };
   Slot slots_[kSlots];
   int count_ = 0;
