@@ -3,7 +3,7 @@
 # 32-bit Linux tree, the Windows unit tests and a sanitizer build), then the
 # unit tests, the sanitizer unit tests, the end-to-end tests on Linux and
 # under Wine, the 32-bit tests under qemu-i386 and the Windows unit tests
-# under Wine.
+# under Wine, and short runs of the fuzz targets.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -32,4 +32,6 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 ctest --test-dir build-i686 --output-on-failure -j "${ZEQ_JOBS:-$(nproc)}" || status=1
 # The Windows code's unit tests under Wine.
 ctest --test-dir build-win-tests --output-on-failure -j "${ZEQ_JOBS:-$(nproc)}" || status=1
+# The fuzz targets (a clang tree of their own), each a short run on its seeds.
+bash scripts/fuzz.sh --ci || status=1
 exit $status
