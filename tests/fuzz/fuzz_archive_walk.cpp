@@ -12,6 +12,7 @@
 #include "base/dyn_array.h"
 #include "base/frontend.h"
 #include "fuzz/support/memory_archive.h"
+#include "fuzz/support/run_end.h"
 
 namespace {
 
@@ -60,24 +61,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* name = archive.Fill(kMarker, sizeof kMarker, data, size);
   if (name == nullptr) return 0;
 
-  zeq::ReaderOptions options;
-  options.headerKeys = &keys;
-  zeq::ArchiveReader reader(&options);
-  if (!reader.OpenArchive(name, nullptr)) return 0;
-  zeq::DynArray<uint8_t> comment;
-  zeq::DynArray<char16_t> wide;
-  zeq::ReadComment(reader, comment, &wide);
-  for (int i = 0; i < 10000 && reader.FetchHeader() != 0; ++i) {
-    const zeq::FileEntry& sub = reader.subEntry;
-    // Sub-block data that stays in this volume, is not encrypted (its key
-    // would be asked for) and is small.
-    if (reader.currentType == zeq::BlockType::Sub &&
-        !sub.Has(zeq::EntryFlag::IntoNextVolume | zeq::EntryFlag::Encrypted) &&
-        sub.unpackedLow <= (1u << 20)) {
-      zeq::DynArray<uint8_t> subData;
-      zeq::ReadSubBlockData(reader, &subData, nullptr);
+  zeq::fuzz::RunOneInput([&] {
+    zeq::ReaderOptions options;
+    options.headerKeys = &keys;
+    zeq::ArchiveReader reader(&options);
+    if (!reader.OpenArchive(name, nullptr)) return;
+    zeq::DynArray<uint8_t> comment;
+    zeq::DynArray<char16_t> wide;
+    zeq::ReadComment(reader, comment, &wide);
+    for (int i = 0; i < 10000 && reader.FetchHeader() != 0; ++i) {
+      const zeq::FileEntry& sub = reader.subEntry;
+      // Sub-block data that stays in this volume, is not encrypted (its key
+      // would be asked for) and is small.
+      if (reader.currentType == zeq::BlockType::Sub &&
+          !sub.Has(zeq::EntryFlag::IntoNextVolume | zeq::EntryFlag::Encrypted) &&
+          sub.unpackedLow <= (1u << 20)) {
+        zeq::DynArray<uint8_t> subData;
+        zeq::ReadSubBlockData(reader, &subData, nullptr);
+      }
+      reader.SkipToNextBlock();
     }
-    reader.SkipToNextBlock();
-  }
+  });
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "base/frontend.h"
 #include "decode/lz_decoder.h"
+#include "fuzz/support/run_end.h"
 
 namespace {
 
@@ -63,14 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     restSize -= 2;
     first = asked < restSize ? asked : restSize;
   }
-  std::memset(decoder->window, 0, zeq::kWindowSize);
-  source.Reset(rest, first);
-  decoder->outputLimit = kOutputLimit;
-  decoder->DecodeEntry(version, false);
-  if (first < restSize) {
-    source.Reset(rest + first, restSize - first);
+  zeq::fuzz::RunOneInput([&] {
+    std::memset(decoder->window, 0, zeq::kWindowSize);
+    source.Reset(rest, first);
     decoder->outputLimit = kOutputLimit;
-    decoder->DecodeEntry(version, solid);
-  }
+    decoder->DecodeEntry(version, false);
+    if (first < restSize) {
+      source.Reset(rest + first, restSize - first);
+      decoder->outputLimit = kOutputLimit;
+      decoder->DecodeEntry(version, solid);
+    }
+  });
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decode/ppm_model.h"
+#include "fuzz/support/run_end.h"
 
 namespace {
 
@@ -35,11 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bytes = {static_cast<uint8_t>(0xA0 | (data[0] & 31)), 0};  // reset, 1 MB
   }
   bytes.insert(bytes.end(), data + 1, data + size);
-  Source source(std::move(bytes));
-  int32_t escape = 2;
-  if (!model.StartPpmBlock(source, escape)) return 0;
-  for (int i = 0; i < 1 << 16; ++i) {
-    if (model.DecodePpmChar() < 0) break;
-  }
+  zeq::fuzz::RunOneInput([&] {
+    Source source(std::move(bytes));
+    int32_t escape = 2;
+    if (!model.StartPpmBlock(source, escape)) return;
+    for (int i = 0; i < 1 << 16; ++i) {
+      if (model.DecodePpmChar() < 0) break;
+    }
+  });
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "app/sfx_settings.h"
 #include "base/dialog_state.h"
 #include "base/frontend.h"
+#include "fuzz/support/run_end.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static zeq::NoWindowFrontend quietFrontend;
@@ -21,10 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zeq::ScriptOutput() = {};
 
   const std::string text(reinterpret_cast<const char*>(data), size);
-  for (zeq::ScriptPhase phase : {zeq::ScriptPhase::PhaseInitial, zeq::ScriptPhase::PhaseDialog,
-                                 zeq::ScriptPhase::PhaseLicense}) {
-    zeq::RunScriptPhase(nullptr, text.c_str(), phase);
-  }
+  zeq::fuzz::RunOneInput([&] {
+    for (zeq::ScriptPhase phase : {zeq::ScriptPhase::PhaseInitial, zeq::ScriptPhase::PhaseDialog,
+                                   zeq::ScriptPhase::PhaseLicense}) {
+      zeq::RunScriptPhase(nullptr, text.c_str(), phase);
+    }
+  });
   std::string question = text;
   zeq::UnescapeQuestion(question);
   zeq::AddTrailingBackslash(question);

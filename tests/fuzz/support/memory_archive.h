@@ -3,6 +3,7 @@
 // descriptor's /proc name. Nothing is ever written to a file system.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,7 +17,12 @@ namespace zeq::fuzz {
 class MemoryArchive {
  public:
   MemoryArchive() {
-    fd_ = memfd_create("zeq-fuzz", MFD_CLOEXEC);
+    int fd = memfd_create("zeq-fuzz", MFD_CLOEXEC);
+    if (fd < 0) return;
+    // A high number: the names of "next volumes" made from this one
+    // (/proc/self/fd/991, ...) name no other open file.
+    fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 990);
+    close(fd);
     if (fd_ >= 0) path_ = "/proc/self/fd/" + std::to_string(fd_);
   }
   ~MemoryArchive() {

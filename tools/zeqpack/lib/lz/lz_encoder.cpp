@@ -313,9 +313,10 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
         uint32_t top = m[j].length;
         uint32_t dp = base + prices_.Distance(d);
         uint32_t adj = (d >= kLongDistance1) + (d >= kLongDistance2);
-        const uint32_t* lp = prices_.matchLength - 3 - adj;
+        // Indexed from the table's start: a pointer moved before it is undefined.
+        const uint32_t* lp = prices_.matchLength;
         for (uint32_t l = std::max(from, 3 + adj); l <= top; ++l) {
-          uint32_t price = dp + lp[l];
+          uint32_t price = dp + lp[l - 3 - adj];
           if (price < prices[i + l]) {
             prices[i + l] = price;
             nodes_[i + l].from = i;
