@@ -1,7 +1,8 @@
 // The LZ/PPM/filter decoder over arbitrary packed bytes: it must end without
 // reading or writing outside its buffers and without hanging. One decoder
-// serves every input (a new one clears a 4 MiB window and its tables), its
-// window cleared between inputs so that every run starts alike.
+// serves every input (a new one clears a 4 MiB window and its tables); the
+// part of its window an input wrote is cleared after it, so that every run
+// starts alike.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     first = asked < restSize ? asked : restSize;
   }
   zeq::fuzz::RunOneInput([&] {
-    std::memset(decoder->window, 0, zeq::kWindowSize);
     source.Reset(rest, first);
     decoder->outputLimit = kOutputLimit;
     decoder->DecodeEntry(version, false);
@@ -75,5 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       decoder->DecodeEntry(version, solid);
     }
   });
+  // Entries start at the window's start and write onwards: what an input
+  // wrote lies within its output so far, plus a copy's overshoot.
+  const uint64_t written =
+      sink.total + ((decoder->writePos - decoder->flushedPos) & zeq::kWindowMask);
+  const uint64_t dirty = written + 2 * zeq::kMaxPpmMatch + 64;
+  std::memset(decoder->window, 0, dirty < zeq::kWindowSize ? dirty : zeq::kWindowSize);
+  sink.total = 0;
   return 0;
 }
