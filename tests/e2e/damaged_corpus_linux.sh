@@ -35,7 +35,9 @@ while read -r name want; do
   "$ZEQPACK" t "cases/$name.zeq" < /dev/null > "$name.test.log" 2>&1
   got_test=$?
   set -e
-  echo "$name: expected $want, release $got_release, asan ${asan:+$got_asan}${asan:-(none)}, zeqpack t $got_test"
+  shown_asan=$got_asan
+  [ -n "$asan" ] || shown_asan="(none)"
+  echo "$name: expected $want, release $got_release, asan $shown_asan, zeqpack t $got_test"
   expect_code "$want" "$got_release" "$name (release module)"
   note_log "$T/$name.asan.log"
   ! grep -qE 'ERROR: AddressSanitizer|runtime error:' "$name.asan.log" 2>/dev/null ||
@@ -43,7 +45,7 @@ while read -r name want; do
   expect_code "$want" "$got_asan" "$name (ASan+UBSan module)"
   note_log "$T/$name.test.log"
   expect_code "$want" "$got_test" "$name (zeqpack t)"
-  # Whatever the code, no output is left longer than the data behind it.
+  # Damaged data leaves no output behind.
   if [ "$want" -eq 3 ]; then
     [ -z "$(find "$name.release" -name "[abes].txt")" ] || fail "$name: a damaged output was left"
   fi
