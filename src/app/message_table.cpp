@@ -21,6 +21,7 @@ constexpr size_t kBlockBuffer = kMessageBlockLimit + 1024;
 constexpr char kEntrySeparator = '\x0C';
 constexpr size_t kLastEntryLimit = 255;
 constexpr size_t kScaleBuffer = 516;
+constexpr uint32_t kLargestScale = 1000;  // percent
 
 // Compared byte by byte so that neither marker sits in the program's data,
 // where the search would find it in the program itself.
@@ -211,8 +212,14 @@ DialogScaling DialogScale(const MessageTable& table, const char* dialogName) {
   char* star = std::strchr(text, '*');
   if (star != nullptr) {
     *star = '\0';
-    scale.width = ParseDecimal(text);
-    scale.height = ParseDecimal(star + 1);
+    const uint32_t width = ParseDecimal(text);
+    const uint32_t height = ParseDecimal(star + 1);
+    // Larger sizes are ignored: the archiver never writes them, and scaled
+    // coordinates would overflow.
+    if (width <= kLargestScale && height <= kLargestScale) {
+      scale.width = width;
+      scale.height = height;
+    }
   }
   scale.changes = scale.width != 100 || scale.height != 100;
   return scale;

@@ -112,8 +112,17 @@ TEST(DialogScale, Parsing) {
     uint32_t width, height;
     bool changes;
   } cases[] = {
-      {nullptr, 100, 100, false},   {"150*100", 150, 100, true}, {"100*100", 100, 100, false},
-      {"120*110 ", 120, 110, true}, {"120", 100, 100, false},    {"90*x", 90, 0, true},
+      {nullptr, 100, 100, false},
+      {"150*100", 150, 100, true},
+      {"100*100", 100, 100, false},
+      {"120*110 ", 120, 110, true},
+      {"120", 100, 100, false},
+      {"90*x", 90, 0, true},
+      {"1000*1000", 1000, 1000, true},
+      // Above 1000 percent the entry is ignored (a fuzzer's find: the scaled
+      // coordinates overflowed).
+      {"1001*100", 100, 100, false},
+      {"120*19663478", 100, 100, false},
   };
   for (const Case& c : cases) {
     std::string block = "***messages***\n";

@@ -2,7 +2,8 @@
 // library and the test writers: archives (stored, every level, solid, PPM
 // orders, each filter, Unicode names, comments, encrypted data and headers,
 // volumes, odd blocks), packed streams, filter programs, scripts, HTML texts
-// and volume names. Usage: make_fuzz_seeds OUTPUT_FOLDER
+// volume names and message blocks.
+// Usage: make_fuzz_seeds OUTPUT_FOLDER [TRANSLATION_FILE...]
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "zeqpack/lib/coding/entry_encoder.h"
 #include "zeqpack/lib/filters/filter_bytecode.h"
 #include "zeqpack/lib/filters/segment_x86_program.h"
+#include "zeqpack/lib/messages/translation_file.h"
 #include "zeqpack/lib/volumes/volume_splitter.h"
 
 namespace fs = std::filesystem;
@@ -388,11 +390,32 @@ void TextSeeds() {
   }
 }
 
+// Message blocks made by the archiver from translation files, and one by
+// hand with the right-to-left and dialog-size entries.
+void MessageSeeds(const std::vector<std::string>& translationFiles) {
+  for (const std::string& path : translationFiles) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    zeq::Translation translation;
+    std::string block, error;
+    if (!zeq::ParseTranslation(text, translation, error) ||
+        !zeq::BuildMessageBlock(translation, {}, block, error)) {
+      std::fprintf(stderr, "make_fuzz_seeds: %s: %s\n", path.c_str(), error.c_str());
+      ++gFailures;
+      continue;
+    }
+    Put("fuzz_message_block", fs::path(path).stem().string(), block);
+  }
+  Put("fuzz_message_block", "by-hand",
+      "***messages***\r\n; comment\n664abaa4=\"Fehler \\\"x\\\" \\n\\t\"\r\n"
+      "50a17ae8=\"RTL\"\n077e53df=\"Installieren\"\r3478d231=\"120*110\"");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_fuzz_seeds OUTPUT_FOLDER\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: make_fuzz_seeds OUTPUT_FOLDER [TRANSLATION_FILE...]\n");
     return 2;
   }
   gOut = argv[1];
@@ -407,5 +430,6 @@ int main(int argc, char** argv) {
   StreamSeeds();
   FilterProgramSeeds();
   TextSeeds();
+  MessageSeeds(std::vector<std::string>(argv + 2, argv + argc));
   return gFailures == 0 ? 0 : 1;
 }
