@@ -17,3 +17,21 @@ text_corpus() {
     find /usr/include -type f -size -2M 2>/dev/null
   } | LC_ALL=C sort | xargs -d '\n' cat 2>/dev/null | head -c "$1" > "$2" || true
 }
+
+# Median CPU seconds of commands A ($1) and B ($2), run in turn A B A B ...
+# $3 times, each writing its standard output to /dev/null, and the median of
+# the pairwise ratios A/B: pairs hold when a shared machine's speed drifts.
+# Prints "A_median B_median ratio_median".
+paired_cpu() {
+  local a=$1 b=$2 runs=${3:-5} i ta tb
+  local -a as=() bs=() rs=()
+  for ((i = 0; i < runs; i++)); do
+    ta=$(cpu_seconds /dev/null bash -c "$a")
+    tb=$(cpu_seconds /dev/null bash -c "$b")
+    as+=("$ta")
+    bs+=("$tb")
+    rs+=("$(awk -v x="$ta" -v y="$tb" 'BEGIN { print x / y }')")
+  done
+  median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  echo "$(median "${as[@]}") $(median "${bs[@]}") $(median "${rs[@]}")"
+}

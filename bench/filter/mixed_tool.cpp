@@ -2,7 +2,7 @@
 // an 8-byte little-endian size, then the packed data of one entry.
 //   mixed_tool lz LEVEL input output        plain LZ
 //   mixed_tool x86 LEVEL input output       LZ over the x86 call filter
-//   mixed_tool ppm ORDER MEGABYTES input output
+//   mixed_tool ppm ORDER MEGABYTES input output [MATCHMIN]   (long matches of MATCHMIN+ bytes)
 //   mixed_tool d input output
 #include <cstdio>
 #include <cstdlib>
@@ -27,10 +27,11 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "d") == 0)
     return zeq::bench::DecodeRawStream(argv[2], argv[3]);
-  bool ppm = argc == 6 && std::strcmp(argv[1], "ppm") == 0;
+  bool ppm = (argc == 6 || argc == 7) && std::strcmp(argv[1], "ppm") == 0;
   if (!ppm && argc != 5) return Usage();
-  const char* inName = argv[argc - 2];
-  const char* outName = argv[argc - 1];
+  const char* inName = argv[ppm ? 4 : 3];
+  const char* outName = argv[ppm ? 5 : 4];
+  uint32_t matchMin = argc == 7 ? static_cast<uint32_t>(std::atoi(argv[6])) : 0;
   zeq::bench::InputFile in;
   if (!in.Open(inName)) {
     std::perror(inName);
@@ -41,8 +42,8 @@ int main(int argc, char** argv) {
   zeq::MixedStreamWriter writer;
   bool ok = true;
   if (ppm) {
-    ok = writer.EncodeWithPpm(in.data(), in.size(), {std::atoi(argv[2]), std::atoi(argv[3])}, false,
-                              packed);
+    ok = writer.EncodeWithPpm(in.data(), in.size(),
+                              {std::atoi(argv[2]), std::atoi(argv[3]), matchMin}, false, packed);
   } else if (std::strcmp(argv[1], "lz") == 0) {
     zeq::LzEncoder enc(std::atoi(argv[2]));
     enc.Encode(in.data(), in.size(), false, packed);

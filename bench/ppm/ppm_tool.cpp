@@ -3,12 +3,14 @@
 //   ppm_tool c ORDER MEGABYTES IN OUT
 //   ppm_tool d IN OUT
 //   ppm_tool defaults        (prints the encoder's default order and megabytes)
+//   ppm_tool best            (the order and megabytes the best level gives text)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "decode/ppm_model.h"
+#include "zeqpack/lib/coding/entry_encoder.h"
 #include "zeqpack/lib/ppm/ppm_encoder.h"
 
 namespace {
@@ -94,6 +96,11 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "defaults") == 0) {
     zeq::PpmOptions defaults;
     std::printf("%d %d\n", defaults.order, defaults.memoryMb);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "best") == 0) {
+    zeq::CodingOptions coding;
+    std::printf("%d %d\n", coding.bestText.order, coding.bestText.memoryMb);
     return 0;
   }
   std::fprintf(stderr, "usage: ppm_tool c ORDER MEGABYTES IN OUT | ppm_tool d IN OUT\n");

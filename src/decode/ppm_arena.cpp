@@ -6,6 +6,7 @@
 #include "base/error_state.h"
 #include "base/memory.h"
 #include "decode/ppm_layout.h"
+#include "platform/memory_advice.h"
 
 namespace zeq {
 
@@ -70,6 +71,7 @@ bool PpmArena::StartArena(uint32_t megabytes) {
   uint32_t bytes = size + kTailBytes;
   base_ = static_cast<uint8_t*>(MemAlloc(bytes));
   if (base_ == nullptr) ReportOutOfMemory();
+  AdviseRandomAccess(base_, bytes);
   std::memset(base_ + size, 0, kTailBytes);
   capacity_ = size;
   arenaEnd = size / kUnitSize * kUnitSize;

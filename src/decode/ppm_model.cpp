@@ -297,6 +297,8 @@ void PpmModel::BinaryEscape(uint32_t s, uint16_t* slot) {
 }
 
 void PpmModel::FirstStateHit(uint32_t x, uint32_t p) {
+  // The next context is this state's child: start its load before the updates.
+  __builtin_prefetch(mem_ + Child(p));
   uint32_t h = Weight(p);
   coder.cumHigh = h;
   lastHit = 2 * h > coder.total ? 1 : 0;
@@ -309,6 +311,7 @@ void PpmModel::FirstStateHit(uint32_t x, uint32_t p) {
 }
 
 void PpmModel::LaterStateHit(uint32_t x, uint32_t p, uint32_t h) {
+  __builtin_prefetch(mem_ + Child(p));
   lastHit = 0;
   coder.cumHigh = h;
   coder.cumLow = h - Weight(p);
@@ -368,6 +371,7 @@ uint32_t PpmModel::CollectUnmasked(uint32_t x, uint32_t d, uint32_t* list, uint3
 }
 
 void PpmModel::MaskedHit(uint32_t x, SeeContext* e, uint32_t p) {
+  __builtin_prefetch(mem_ + Child(p));
   if (e->sumShift < 7 && --e->countdown == 0) {
     e->sum = static_cast<uint16_t>(e->sum * 2);
     e->countdown = static_cast<uint8_t>(3 << e->sumShift);

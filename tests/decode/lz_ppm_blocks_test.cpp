@@ -80,6 +80,27 @@ TEST(LzPpmBlocksTest, SolidEntriesContinueTheModelWithoutAReset) {
   EXPECT_NE(alone.Decode(p2, int64_t(two.size()), true), two);
 }
 
+// Long repeats go as matches: longer than one match holds, a run of one byte
+// (distance 1, at most 259 bytes a match), and a repeat right at the end.
+TEST(LzPpmBlocksTest, LongRepeatsTravelAsMatches) {
+  Bytes a = Text(3000, 5), noise = PseudoRandomBytes(5000, 6, 256), run(1000, 'z');
+  Bytes tail(a.end() - 300, a.end());
+  Bytes data = Concat({&a, &noise, &a, &run, &noise, &tail});
+  MixedStreamWriter writer;
+  Bytes plain, matched;
+  ASSERT_TRUE(writer.EncodeWithPpm(data.data(), data.size(), kSmallModel, false, plain));
+  for (uint32_t minLength : {32u, 200u, 287u}) {
+    SCOPED_TRACE(minLength);
+    PpmOptions options = kSmallModel;
+    options.matchMin = minLength;
+    matched.clear();
+    ASSERT_TRUE(writer.EncodeWithPpm(data.data(), data.size(), options, false, matched));
+    EXPECT_LT(matched.size() + 200, plain.size());
+    LzHarness h;
+    EXPECT_EQ(h.Decode(matched, int64_t(data.size())), data);
+  }
+}
+
 TEST(LzPpmBlocksTest, SolidChainMixesEveryEntryKind) {
   Bytes a = Text(30000, 5), b = Text(30000, 6), c = PseudoRandomBytes(20000, 7, 8),
         d = Text(10000, 8), e = Text(5000, 9);

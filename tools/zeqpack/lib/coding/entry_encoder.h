@@ -43,7 +43,9 @@ struct CodingOptions {
   // The best level chooses PPM orders by content (these), unless ppmGiven:
   // then `ppm` serves text.
   bool ppmGiven = false;
-  PpmOptions bestText{19, 256};
+  // Text: order 16 codes the 48 MB text corpus smaller than 19 and decodes
+  // faster; repeats of 200+ bytes as matches save another 1.4% there.
+  PpmOptions bestText{16, 256, 200};
   PpmOptions bestBinary{7, 256};
   // How the best level splits data into runs of text and binary data.
   size_t planPiece = kPlanPiece;

@@ -9,6 +9,7 @@
 #include "zeqpack/lib/filters/filter_transforms.h"
 #include "zeqpack/lib/filters/segment_x86_program.h"
 #include "zeqpack/lib/lz/lz_block_writer.h"
+#include "zeqpack/lib/ppm/ppm_long_matches.h"
 
 namespace zeq {
 
@@ -199,7 +200,9 @@ bool MixedStreamWriter::FinishPpmBlock(bool ok, bool last, std::vector<uint8_t>&
 
 bool MixedStreamWriter::AppendPpmBlock(const uint8_t* data, size_t size, const PpmOptions& options,
                                        bool reset, bool last, std::vector<uint8_t>& out) {
-  bool ok = StartPpmBlock(reset, options) && ppm_->EncodeLiterals(data, size);
+  bool ok = StartPpmBlock(reset, options) &&
+            (options.matchMin != 0 ? EncodeWithLongMatches(*ppm_, data, size, options.matchMin)
+                                   : ppm_->EncodeLiterals(data, size));
   return FinishPpmBlock(ok, last, out);
 }
 

@@ -20,6 +20,8 @@ namespace zeq {
 struct PpmOptions {
   int order = 16;     // 2..64; orders above 16 are 19, 22, ..., 64 (others round down)
   int memoryMb = 64;  // 1..256
+  // Repeats of at least this many bytes (32..287) go as matches; 0: none.
+  uint32_t matchMin = 0;
 };
 
 class PpmEncoder {

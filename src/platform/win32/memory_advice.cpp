@@ -1,0 +1,8 @@
+#include "platform/memory_advice.h"
+
+namespace zeq {
+
+// Large pages need a privilege an installer does not have: nothing to do.
+void AdviseRandomAccess(void*, size_t) {}
+
+}  // namespace zeq
