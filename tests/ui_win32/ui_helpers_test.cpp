@@ -53,6 +53,10 @@ class RichLogTest : public ::testing::Test {
     dialog_ = CreateWindowExA(0, "STATIC", "dialog", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
                               nullptr, instance_, nullptr);
     ASSERT_NE(dialog_, nullptr);
+    // The dialog template's font is not bold; the system font the window
+    // would otherwise hand on to the log is.
+    SendMessageA(dialog_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 FALSE);
     HWND edit =
         CreateWindowExA(0, "EDIT", "", WS_CHILD | ES_MULTILINE, 10, 10, 300, 200, dialog_,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogId)), instance_, nullptr);
@@ -69,6 +73,13 @@ class RichLogTest : public ::testing::Test {
     char buf[1024] = {};
     GetWindowTextA(control, buf, sizeof buf);
     return buf;
+  }
+
+  // The position of the first `text` in the control, -1 when absent.
+  static LONG Find(HWND control, const char* text) {
+    FINDTEXTA find = {{0, -1}, text};
+    return static_cast<LONG>(
+        SendMessageA(control, EM_FINDTEXT, FR_DOWN, reinterpret_cast<LPARAM>(&find)));
   }
 
   // The effects and colour of the characters [from, to).
@@ -93,7 +104,8 @@ TEST_F(RichLogTest, ReplacesTheEditControlUnderTheSameId) {
   EXPECT_FALSE(IsWindow(old));
   char cls[64] = {};
   GetClassNameA(rich, cls, sizeof cls);
-  EXPECT_STREQ(cls, "RichEdit");
+  // The class name's case differs between the systems' rich edit libraries.
+  EXPECT_EQ(lstrcmpiA(cls, "RichEdit"), 0) << cls;
   EXPECT_NE(GetWindowLongA(rich, GWL_STYLE) & ES_READONLY, 0);
 }
 
@@ -110,15 +122,22 @@ TEST_F(RichLogTest, LinesAppendAtTheEndWithErrorsBoldAndRed) {
   }
   EXPECT_EQ(text, "Extracting readme.txt\rCRC failed in data.bin\rExtracting setup.ini\r");
 
+  // Line breaks count one or two characters depending on the control's
+  // version: the lines are looked up in the control's own positions.
+  const LONG errorAt = Find(log, "CRC failed");
+  const LONG nextAt = Find(log, "Extracting setup");
+  ASSERT_GT(errorAt, 0);
+  ASSERT_GT(nextAt, errorAt);
   CHARFORMATA plain = FormatOf(log, 0, 10);
   EXPECT_EQ(plain.dwEffects & CFE_BOLD, 0u);
-  const LONG errorAt = 22;
   CHARFORMATA error = FormatOf(log, errorAt, errorAt + 10);
   EXPECT_NE(error.dwEffects & CFE_BOLD, 0u);
   EXPECT_EQ(error.dwEffects & CFE_AUTOCOLOR, 0u);
+  EXPECT_NE(error.dwMask & CFM_COLOR, 0u);
   EXPECT_EQ(error.crTextColor, 0x0000A0u);
-  CHARFORMATA after = FormatOf(log, errorAt + 23, errorAt + 33);
+  CHARFORMATA after = FormatOf(log, nextAt, nextAt + 10);
   EXPECT_EQ(after.dwEffects & CFE_BOLD, 0u) << "the line after an error stayed bold";
+  EXPECT_NE(after.dwEffects & CFE_AUTOCOLOR, 0u) << "the line after an error stayed red";
 
   EmptyTextControl(log);
   EXPECT_EQ(Text(log), "");

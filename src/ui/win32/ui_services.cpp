@@ -122,7 +122,10 @@ void FormatGroupedNumber(int32_t number, char* out) {
   format.lpThousandSep = separator;
   format.NegativeOrder = 0;
   out[0] = '\0';
-  GetNumberFormatA(LOCALE_USER_DEFAULT, 0, digits, &format, out, 20);
+  // Without a leading zero some systems (Wine) turn 0 into an empty text: a
+  // zero-byte file would show " bytes". The plain digits stand in then.
+  if (GetNumberFormatA(LOCALE_USER_DEFAULT, 0, digits, &format, out, 20) <= 1)
+    lstrcpyA(out, digits);
 }
 
 void PumpOneMessage(HWND dialog) {
