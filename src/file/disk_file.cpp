@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/charset.h"
 #include "base/error_state.h"
 #include "file/open_file_table.h"
 #include "file/output_names.h"
@@ -31,10 +32,8 @@ void CopyWide(char16_t* to, const char16_t* from) {
   to[n] = 0;
 }
 
-// Narrow form of a wide name for reports, used when a file is opened by its
-// wide name only. UTF-8 here; the character-set helpers replace this with
-// the ANSI code page conversion.
-void NarrowFromWide(char* to, const char16_t* from) {
+// UTF-8 form of a wide name, cut at a whole character to fit.
+void Utf8FromWide(char* to, const char16_t* from) {
   size_t out = 0;
   const size_t room = DiskFile::kNameCapacity - 1;
   for (size_t i = 0; from[i] != 0; ++i) {
@@ -69,6 +68,13 @@ void NarrowFromWide(char* to, const char16_t* from) {
     out += n;
   }
   to[out] = '\0';
+}
+
+// Narrow form of a wide name, used when a file is opened by its wide name
+// only: the ANSI code page's, so that reports show it and the narrow calls
+// find the file; UTF-8 cut to fit when the ANSI form is too long.
+void NarrowFromWide(char* to, const char16_t* from) {
+  if (!WideToAnsi(from, to, DiskFile::kNameCapacity)) Utf8FromWide(to, from);
 }
 
 bool HasWide(const char16_t* wide) {

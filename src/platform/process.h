@@ -7,6 +7,8 @@
 namespace zeq::os {
 
 // POSIX front ends hand argv over before anything asks for the command line.
+// On Windows the system's command line is used unless one was handed over
+// (the tests do).
 void SetArguments(int argc, char** argv);
 
 // The whole command line as one text: the program name first, quoted when it

@@ -130,6 +130,8 @@ TEST(PlainAscii, Ranges) {
 }
 
 TEST(LeadBytes, Utf8CharactersAreWalkedWhole) {
+  test::LeadTableGuard guard;
+  test::LeadTableGuard::UseUtf8();
   const char s[] = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";
   const char* p = s;
   const int expected[] = {1, 2, 3, 4, 1};

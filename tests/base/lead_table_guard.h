@@ -20,6 +20,18 @@ class LeadTableGuard {
     t.multiByte = true;
     t.utf8 = false;
   }
+  // UTF-8, the POSIX code page, whatever the system's is.
+  static void UseUtf8() {
+    LeadByteTable& t = ProcessLeadBytes();
+    for (int c = 0; c < 256; ++c) {
+      t.length[c] = c >= 0xF0 && c <= 0xF7   ? 4
+                    : c >= 0xE0 && c <= 0xEF ? 3
+                    : c >= 0xC0 && c <= 0xDF ? 2
+                                             : 1;
+    }
+    t.multiByte = true;
+    t.utf8 = true;
+  }
   static void UseSingleByte() {
     LeadByteTable& t = ProcessLeadBytes();
     for (int c = 0; c < 256; ++c) t.length[c] = 1;

@@ -46,6 +46,8 @@ TEST(Path, NamePartSkipsSeparatorBytesInsideDoubleByteCharacters) {
 }
 
 TEST(Path, LastCharacterAndExtension) {
+  test::LeadTableGuard guard;
+  test::LeadTableGuard::UseUtf8();
   const char s[] = "ab\xC3\xA9";  // "abé" in UTF-8
   EXPECT_EQ(LastCharacter(s), s + 2);
   const char empty[] = "";

@@ -224,8 +224,9 @@ TEST_F(ExtractTest, UnicodeNamesInBothForms) {
   packed.flags |= EntryFlag::UnicodeName;
   SaveEntries({utf8, packed});
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(Read("\xC3\xA9.txt"), "utf8");
-  EXPECT_EQ(Read("\xD0\x96.txt"), "packed");
+  // Read back under the wide names, which every system can spell.
+  EXPECT_EQ(Read(u"\u00E9.txt"), "utf8");
+  EXPECT_EQ(Read(u"\u0416.txt"), "packed");
 }
 
 TEST_F(ExtractTest, SkippedEntries) {

@@ -225,15 +225,21 @@ TEST_F(DiskFileTest, CreateFailureRecordsAndReports) {
 }
 
 TEST_F(DiskFileTest, WideNamesAndReopening) {
-  std::string path = WriteFile("wide-\xC3\xA9.bin", "w");
+  // Written under its wide name, so that the test holds in any code page.
+  std::ofstream(dir_ / u"wide-\u00E9.bin", std::ios::binary) << "w";
   std::u16string wide;
-  for (char c : path.substr(0, path.size() - 6)) wide.push_back(static_cast<unsigned char>(c));
+  for (char c : PathOf("wide-")) wide.push_back(static_cast<unsigned char>(c));
   wide += u"\u00E9.bin";
   DiskFile f;
   ASSERT_TRUE(f.Open(nullptr, wide.c_str()));
   EXPECT_EQ(std::u16string(f.wideName), wide);
-  EXPECT_STREQ(f.name, path.c_str());  // the narrow form of the wide name
   EXPECT_EQ(f.ReadByte(), 'w');
+  // The narrow form of the wide name names the same file.
+  const std::string narrow = f.name;
+  DiskFile byNarrow;
+  ASSERT_TRUE(byNarrow.Open(narrow.c_str(), nullptr)) << narrow;
+  EXPECT_EQ(byNarrow.ReadByte(), 'w');
+  byNarrow.Close();
   // Reopening under its own names.
   std::string other = WriteFile("other.bin", "o");
   ASSERT_TRUE(f.Open(other.c_str(), nullptr));

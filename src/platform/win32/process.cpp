@@ -4,9 +4,31 @@
 
 namespace zeq::os {
 
-void SetArguments(int, char**) {}
+namespace {
+// A command line handed over in place of the system's; empty: none.
+std::string gHandedOver;
+}  // namespace
+
+void SetArguments(int argc, char** argv) {
+  gHandedOver.clear();
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i > 0) gHandedOver += ' ';
+    if (!a.empty() && a.find_first_of(" \t\"") == std::string::npos) {
+      gHandedOver += a;
+      continue;
+    }
+    gHandedOver += '"';
+    for (char c : a) {
+      if (c == '"') gHandedOver += '\\';
+      gHandedOver += c;
+    }
+    gHandedOver += '"';
+  }
+}
 
 std::string CommandLine() {
+  if (!gHandedOver.empty()) return gHandedOver;
   const char* line = GetCommandLineA();
   return line != nullptr ? std::string(line) : std::string();
 }
