@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "ui/win32/log_batch.h"
 #include "ui/win32/rich_log.h"
 #include "ui/win32/ui_services.h"
 
@@ -142,6 +145,69 @@ TEST_F(RichLogTest, LinesAppendAtTheEndWithErrorsBoldAndRed) {
   EmptyTextControl(log);
   EXPECT_EQ(Text(log), "");
   AppendRichLine(nullptr, true, "no control: nothing happens");
+}
+
+// Lines put in together come out as they do one by one: same text, same
+// styles, same order; nothing shows before the flush.
+TEST_F(RichLogTest, BatchedLinesMatchLinesAppendedOneByOne) {
+  const struct {
+    bool bold;
+    const char* text;
+  } lines[] = {{false, "Extracting a.txt"},   {false, "Extracting b.txt"},
+               {true, "CRC failed in b.txt"}, {true, "Cannot create c.txt"},
+               {false, "Extracting d.txt"},   {false, "Extracting e.txt"}};
+  ReplaceWithRichEdit(dialog_, kLogId, instance_);
+  HWND log = Log();
+  LogBatch batch;
+  for (const auto& l : lines) batch.Add(l.bold, l.text);
+  EXPECT_EQ(Text(log), "");
+  EXPECT_TRUE(batch.Pending());
+  batch.Flush(log, 0);
+  EXPECT_FALSE(batch.Pending());
+  const std::string batched = Text(log);
+
+  EmptyTextControl(log);
+  for (const auto& l : lines) AppendRichLine(log, l.bold, l.text);
+  EXPECT_EQ(batched, Text(log));
+  // The styles, compared character by character over both forms.
+  std::vector<std::pair<DWORD, COLORREF>> single;
+  const LONG length = static_cast<LONG>(Text(log).size());
+  for (LONG at = 0; at < length; ++at) {
+    CHARFORMATA f = FormatOf(log, at, at + 1);
+    single.push_back({f.dwEffects & (CFE_BOLD | CFE_AUTOCOLOR), f.crTextColor});
+  }
+  EmptyTextControl(log);
+  for (const auto& l : lines) batch.Add(l.bold, l.text);
+  batch.Flush(log, 0);
+  for (LONG at = 0; at < length; ++at) {
+    CHARFORMATA f = FormatOf(log, at, at + 1);
+    EXPECT_EQ(f.dwEffects & (CFE_BOLD | CFE_AUTOCOLOR), single[at].first) << at;
+    EXPECT_EQ(f.crTextColor, single[at].second) << at;
+  }
+  const LONG errorAt = Find(log, "Cannot create");
+  ASSERT_GT(errorAt, 0);
+  EXPECT_NE(FormatOf(log, errorAt, errorAt + 5).dwEffects & CFE_BOLD, 0u);
+}
+
+TEST(LogBatch, FlushesAfterTheIntervalAndShowsEachPositionOnce) {
+  LogBatch batch;
+  EXPECT_FALSE(batch.Due(1000));  // nothing pending
+  batch.Flush(nullptr, 1000);
+  batch.Add(false, "line");
+  EXPECT_FALSE(batch.Due(1000 + LogBatch::kInterval - 1));
+  EXPECT_TRUE(batch.Due(1000 + LogBatch::kInterval));
+  // The tick count wraps.
+  batch.Flush(nullptr, 0xFFFFFFF0u);
+  EXPECT_FALSE(batch.Pending());
+  batch.Add(false, "line");
+  EXPECT_TRUE(batch.Due(0xFFFFFFF0u + LogBatch::kInterval));
+  EXPECT_FALSE(batch.Due(0xFFFFFFF0u + 1));
+
+  EXPECT_TRUE(batch.ProgressChanged(0));
+  EXPECT_FALSE(batch.ProgressChanged(0));
+  EXPECT_TRUE(batch.ProgressChanged(50));
+  EXPECT_FALSE(batch.ProgressChanged(50));
+  EXPECT_TRUE(batch.ProgressChanged(0));
 }
 
 TEST_F(RichLogTest, AMissingControlIsLeftAlone) {

@@ -53,6 +53,7 @@ INT_PTR CALLBACK PasswordDialogProc(HWND window, UINT message, WPARAM wParam, LP
 }  // namespace
 
 int32_t Win32Dialogs::RunPasswordDialog(const char* name, char* password, size_t capacity) {
+  FlushLog();
   if (capacity == 0) return -1;
   password[0] = '\0';
   PasswordRequest request = {name, password, capacity};

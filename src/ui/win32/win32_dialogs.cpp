@@ -47,6 +47,7 @@ INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
       int id = LOWORD(wParam);
       if (id == kCtlInstall || id == kCtlCancel || id == kCtlBrowse) {
         StartDialogCommand(*gDialogs, id);
+        gDialogs->FlushLog();
         return TRUE;
       }
       return FALSE;
@@ -105,6 +106,7 @@ void Win32Dialogs::EnableControl(int32_t id, bool enable) {
 }
 
 void Win32Dialogs::ShowText(const char* text) {
+  FlushLog();
   HWND control = GetDlgItem(window_, kCtlText);
   if (startViewer_ == nullptr) {
     html::ShowTextAsPlain(control, text);
@@ -114,6 +116,7 @@ void Win32Dialogs::ShowText(const char* text) {
 }
 
 void Win32Dialogs::EndDialog(int32_t result) {
+  FlushLog();
   ::EndDialog(window_, result);
 }
 
@@ -164,6 +167,7 @@ void Win32Dialogs::PrepareWindow() {
 }
 
 void Win32Dialogs::ShowDialog() {
+  FlushLog();
   ShowWindow(window_, SW_SHOWNORMAL);
 }
 
@@ -186,6 +190,7 @@ void Win32Dialogs::EnableAutoComplete() {
 }
 
 void Win32Dialogs::ClearText() {
+  log_.Drop();
   HWND text = GetDlgItem(window_, kCtlText);
   EmptyTextControl(text);
   // Focusing a control of a dialog not yet shown would bring it up.
@@ -194,6 +199,7 @@ void Win32Dialogs::ClearText() {
 
 void Win32Dialogs::BeginLog() {
   if (startViewer_ != nullptr) startViewer_->CloseHostWindow();
+  log_.Drop();
   HWND text = GetDlgItem(window_, kCtlText);
   ShowWindow(text, SW_SHOW);
   EmptyTextControl(text);
@@ -201,15 +207,25 @@ void Win32Dialogs::BeginLog() {
 
 void Win32Dialogs::AppendLogLine(bool bold, const char* text) {
   if (window_ == nullptr) return;
-  AppendRichLine(GetDlgItem(window_, kCtlText), bold, text);
+  log_.Add(bold, text);
+  if (log_.Due(GetTickCount())) FlushLog();
+}
+
+void Win32Dialogs::FlushLog() {
+  if (window_ == nullptr) {
+    log_.Drop();
+    return;
+  }
+  log_.Flush(GetDlgItem(window_, kCtlText), GetTickCount());
 }
 
 void Win32Dialogs::SetProgress(uint32_t percent) {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || !log_.ProgressChanged(percent)) return;
   SendDlgItemMessageA(window_, kCtlProgress, PBM_SETPOS, percent, 0);
 }
 
 int32_t Win32Dialogs::ShowMessageBox(const char* text, const char* caption, uint32_t style) {
+  FlushLog();
   return MessageBoxA(static_cast<HWND>(Dialog().mainWindow), text, caption, style);
 }
 
@@ -221,9 +237,11 @@ bool Win32Dialogs::BrowseForFolder(const char* title, std::string& path) {
 }
 
 void Win32Dialogs::PumpOneMessage() {
+  if (log_.Due(GetTickCount())) FlushLog();
   win::PumpOneMessage(window_);
 }
 void Win32Dialogs::WaitForMessage() {
+  FlushLog();
   win::WaitAndPumpMessage(window_);
 }
 

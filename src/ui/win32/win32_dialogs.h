@@ -10,6 +10,7 @@
 
 #include "app/dialogs.h"
 #include "html/win32/html_viewer.h"
+#include "ui/win32/log_batch.h"
 
 namespace zeq::win {
 
@@ -61,6 +62,8 @@ class Win32Dialogs : public Dialogs {
   // Shows a text in the license dialog's text control.
   void ShowLicenseText(HWND control, const char* text);
   void AttachWindow(HWND window) { window_ = window; }
+  // Puts the log's pending lines into the control now.
+  void FlushLog();
 
  private:
   HINSTANCE instance_;
@@ -70,6 +73,7 @@ class Win32Dialogs : public Dialogs {
   // The texts of the start and the license dialog, from SetUp to TearDown.
   std::unique_ptr<html::HtmlViewer> startViewer_;
   std::unique_ptr<html::HtmlViewer> licenseViewer_;
+  LogBatch log_;
 };
 
 }  // namespace zeq::win
