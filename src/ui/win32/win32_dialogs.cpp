@@ -116,7 +116,12 @@ void Win32Dialogs::ShowText(const char* text) {
 }
 
 void Win32Dialogs::EndDialog(int32_t result) {
-  FlushLog();
+  // Lines of a dialog that was never shown are seen by nobody.
+  if (IsWindowVisible(window_)) {
+    FlushLog();
+  } else {
+    log_.Drop();
+  }
   ::EndDialog(window_, result);
 }
 
@@ -208,7 +213,12 @@ void Win32Dialogs::BeginLog() {
 void Win32Dialogs::AppendLogLine(bool bold, const char* text) {
   if (window_ == nullptr) return;
   log_.Add(bold, text);
-  if (log_.Due(GetTickCount())) FlushLog();
+  if (LogDue()) FlushLog();
+}
+
+bool Win32Dialogs::LogDue() const {
+  // A hidden dialog (a silent run) gets its lines when it is shown.
+  return log_.Due(GetTickCount()) && IsWindowVisible(window_);
 }
 
 void Win32Dialogs::FlushLog() {
@@ -237,7 +247,7 @@ bool Win32Dialogs::BrowseForFolder(const char* title, std::string& path) {
 }
 
 void Win32Dialogs::PumpOneMessage() {
-  if (log_.Due(GetTickCount())) FlushLog();
+  if (LogDue()) FlushLog();
   win::PumpOneMessage(window_);
 }
 void Win32Dialogs::WaitForMessage() {

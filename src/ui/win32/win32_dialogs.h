@@ -66,6 +66,8 @@ class Win32Dialogs : public Dialogs {
   void FlushLog();
 
  private:
+  bool LogDue() const;
+
   HINSTANCE instance_;
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
