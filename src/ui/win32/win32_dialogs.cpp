@@ -19,6 +19,16 @@ constexpr int kLicenseText = 101;
 
 Win32Dialogs* gDialogs = nullptr;
 
+// Pending log lines reach the control from any message loop (the modal
+// dialog's own, message boxes) once the dialog is visible.
+constexpr UINT_PTR kLogTimer = 0x5A51;
+
+void CALLBACK LogTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
+  if (gDialogs == nullptr || !IsWindowVisible(window)) return;
+  KillTimer(window, id);
+  gDialogs->FlushLog();
+}
+
 // The license dialog as the logic and the script see it.
 class LicenseWindow : public DialogWindow {
  public:
@@ -213,7 +223,11 @@ void Win32Dialogs::BeginLog() {
 void Win32Dialogs::AppendLogLine(bool bold, const char* text) {
   if (window_ == nullptr) return;
   log_.Add(bold, text);
-  if (LogDue()) FlushLog();
+  if (LogDue()) {
+    FlushLog();
+  } else {
+    SetTimer(window_, kLogTimer, LogBatch::kInterval, LogTimerProc);
+  }
 }
 
 bool Win32Dialogs::LogDue() const {
@@ -226,6 +240,7 @@ void Win32Dialogs::FlushLog() {
     log_.Drop();
     return;
   }
+  KillTimer(window_, kLogTimer);
   log_.Flush(GetDlgItem(window_, kCtlText), GetTickCount());
 }
 
