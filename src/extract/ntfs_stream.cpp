@@ -42,7 +42,9 @@ StreamPathResult FormStreamPath(const char16_t* fileName, const uint8_t* nameByt
   at += length;
   size_t units = byteCount / 2;
   if (at + units >= kStreamPathCapacity) return StreamPathResult::TooLong;
-  LeBytesToWide(nameBytes, out + at, units);
+  for (size_t i = 0; i < units; ++i) {
+    out[at + i] = static_cast<char16_t>(nameBytes[2 * i] | (nameBytes[2 * i + 1] << 8));
+  }
   if (!IsStreamName(out + at, units)) return StreamPathResult::BadName;
   out[at + units] = 0;
   return StreamPathResult::Formed;

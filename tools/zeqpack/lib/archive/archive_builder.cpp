@@ -103,6 +103,11 @@ bool ArchiveBuilder::Begin(const std::string& path, const std::string& modulePat
 }
 
 bool ArchiveBuilder::Add(const TreeItem& item) {
+  notes_.clear();
+  return AddEntry(item) && AddSubBlocks(item);
+}
+
+bool ArchiveBuilder::AddEntry(const TreeItem& item) {
   EntrySpec spec;
   // Items with a Unix mode are recorded as made on Unix, mode in the
   // attributes field.
