@@ -35,15 +35,19 @@ bool MakeFileSubBlock(const char* kind, const std::vector<uint8_t>& extraData,
       spec.data = std::move(packed.packed);
     }
   }
-  if (cipher != nullptr && !spec.data.empty()) {
-    uint8_t packedVersion = spec.needVersion;
-    if (!cipher->BeginEntry(spec)) return false;
-    // The version names the decoder as well as the cipher.
-    if (packedVersion > spec.needVersion) spec.needVersion = packedVersion;
-    size_t plainSize = spec.data.size();
-    spec.data.resize(CipherPadded(plainSize));
-    cipher->EncryptPadded(spec.data.data(), plainSize);
-  }
+  spec.packedSize = spec.data.size();
+  return cipher == nullptr || EncryptSubBlock(*cipher, spec);
+}
+
+bool EncryptSubBlock(EntryCipher& cipher, EntrySpec& spec) {
+  if (spec.data.empty()) return true;
+  uint8_t packedVersion = spec.needVersion;
+  if (!cipher.BeginEntry(spec)) return false;
+  // The version names the decoder as well as the cipher.
+  if (packedVersion > spec.needVersion) spec.needVersion = packedVersion;
+  size_t plainSize = spec.data.size();
+  spec.data.resize(CipherPadded(plainSize));
+  cipher.EncryptPadded(spec.data.data(), plainSize);
   spec.packedSize = spec.data.size();
   return true;
 }

@@ -17,6 +17,11 @@ class EntryCipher;
 inline constexpr char kStreamSubBlock[] = "STM";
 inline constexpr char kSecuritySubBlock[] = "ACL";
 
+// Encrypts the sub-block's packed data in place (padded to whole cipher
+// blocks) and marks it; an empty one stays as it is. False when the cipher
+// gets no random salt.
+bool EncryptSubBlock(EntryCipher& cipher, EntrySpec& spec);
+
 // `kind` is kStreamSubBlock or kSecuritySubBlock. The data is stored at
 // level 0 or when packing does not pay, else packed at `level`; with a
 // cipher it is then encrypted (with a salt of its own when the cipher makes
