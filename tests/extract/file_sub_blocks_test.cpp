@@ -215,9 +215,13 @@ class FileSubBlocksTest : public ExtractTest {
   // The stream's contents as this system keeps them; "<none>" when absent.
   static std::string StreamOf(const std::string& file, const std::string& name) {
     if (os::HasNtfsData()) {
+      // A name stored with its type opens the same stream without it on
+      // NTFS, not where the system has no streams (Wine).
       std::string path = (file.size() == 1 ? ".\\" : "") + file + ":" + name;
       DiskFile f;
-      if (!f.Open(path.c_str(), nullptr)) return "<none>";
+      if (!f.Open(path.c_str(), nullptr) && !f.Open((path + ":$DATA").c_str(), nullptr)) {
+        return "<none>";
+      }
       std::string out(static_cast<size_t>(f.Length()), '\0');
       if (!out.empty()) f.Read(out.data(), out.size());
       return out;
