@@ -65,7 +65,8 @@ read_stream() {
 [ "$(read_stream a.txt note)" = 'hello stream' ] || fail "a.txt:note reads back wrong"
 [ "$(read_stream a.txt Zone.Identifier)" = "$(printf '[ZoneTransfer]\r\nZoneId=3')" ] ||
   fail "a.txt:Zone.Identifier reads back wrong"
-[ "$(read_stream b short)" = 'stream of a one-character name' ] || fail "b:short reads back wrong"
+# A one-character name takes ".\" before it, else "b:" would be a drive.
+[ "$(read_stream '.\b' short)" = 'stream of a one-character name' ] || fail "b:short reads back wrong"
 [ "$(read_stream 'docs\c.txt' kept)" = 'beside a read-only file' ] ||
   fail "docs\\c.txt:kept reads back wrong"
 

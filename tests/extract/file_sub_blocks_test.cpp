@@ -328,6 +328,9 @@ TEST_F(FileSubBlocksTest, ReadOnlyFileKeepsItsAttributeAndTimes) {
   EXPECT_EQ(found.lastWriteTime.hour, 12);
   EXPECT_EQ(found.lastWriteTime.minute, 30);
   EXPECT_EQ(found.lastWriteTime.second, 20);
+  // Where the system has no streams (Wine) the stream is a file "a:note",
+  // a name the clean-up would take for drive A.
+  if (os::HasNtfsData()) os::RemoveFile(".\\a:note", nullptr);
 }
 
 TEST_F(FileSubBlocksTest, StreamsOfAnEncryptedFileTakeItsPassword) {
