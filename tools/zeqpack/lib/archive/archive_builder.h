@@ -44,7 +44,7 @@ struct BuildOptions {
   // The user extended attributes of files and folders go along as streams.
   bool storeStreams = true;
   // When not empty: a security descriptor given to every file and folder.
-  std::vector<uint8_t> securityDescriptor;
+  std::vector<uint8_t> securityDescriptor = {};
 };
 
 // What went wrong, for the exit code.
