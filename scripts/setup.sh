@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  wine wine64 xvfb xdotool imagemagick tmux desktop-file-utils
+  wine wine64 xvfb xdotool imagemagick tmux desktop-file-utils attr
   g++-multilib qemu-user googletest
   zlib1g-dev libssl-dev libdeflate-tools gzip bzip2 xz-utils zstd openssl gnuplot-nox
 )

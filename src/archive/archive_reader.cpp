@@ -68,6 +68,8 @@ ArchiveReader::ArchiveReader(const ReaderOptions* givenOptions)
     : options(givenOptions != nullptr ? givenOptions : &ownOptions),
       ownKeys_(ownPassword_, sizeof ownPassword_, CurrentPasswordPrompt()) {
   ownOptions.headerKeys = &ownKeys_;
+  // The answer given for encrypted headers opens encrypted comments too.
+  ownOptions.password = ownPassword_;
   shareWrite = options->shareWrite;
   mainHeader.blockType = BlockType::Main;
   mainHeader.headerSize = kMainHeaderSize;

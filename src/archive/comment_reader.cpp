@@ -5,10 +5,12 @@
 
 #include "archive/archive_reader.h"
 #include "archive/data_pipe.h"
+#include "archive/pipe_decryption.h"
 #include "base/charset.h"
 #include "base/error_state.h"
 #include "base/messages.h"
 #include "base/text.h"
+#include "crypto/password_key.h"
 #include "decode/lz_decoder.h"
 
 namespace zeq {
@@ -21,12 +23,23 @@ constexpr uint32_t kCopyBlock = 65536;
 // this. A damaged size must not end the installer for want of memory.
 constexpr uint32_t kMemoryLimit = 64u << 20;
 
-// Where encrypted sub-blocks get their cipher. The password and key set-up
-// belong to the encryption work; until that is in, an encrypted sub-block
-// gives no data (and never asks for a password).
-bool SetUpSubBlockCipher(ArchiveReader& /*reader*/, DataPipe& /*pipe*/, const FileEntry& /*e*/) {
-  return false;
+// Versions from this one on hash the password without changing it.
+constexpr uint8_t kPreserveInputVersion = 36;
+
+// Keys the pipe with the reader's password; without one the data stays
+// unread (and nobody is asked: a comment is read before any question).
+bool SetUpSubBlockCipher(ArchiveReader& reader, DataPipe& pipe, const FileEntry& e) {
+  const char* password = reader.options->password;
+  if (password == nullptr || password[0] == '\0') return false;
+  SetPipeDecryption(pipe, e.needVersion, password, e.needVersion >= kPreserveInputVersion,
+                    e.Has(EntryFlag::HasSalt) ? e.salt : nullptr);
+  return true;
 }
+
+// The pipe's key must not outlive the read.
+struct WipedPipe : DataPipe {
+  ~WipedPipe() override { WipeSecret(&decryptor, sizeof decryptor); }
+};
 
 // Copies a stored sub-block through the pipe, at most `size` bytes.
 void CopyStoredData(DataPipe& pipe, uint32_t size) {
@@ -61,7 +74,7 @@ bool ReadSubBlockData(ArchiveReader& reader, DynArray<uint8_t>* array, DiskFile*
     return false;
   }
 
-  DataPipe pipe;
+  WipedPipe pipe;
   if (e.Has(EntryFlag::Encrypted) && !SetUpSubBlockCipher(reader, pipe, e)) return false;
   if (array != nullptr) {
     array->SetCount(static_cast<int32_t>(e.unpackedLow));

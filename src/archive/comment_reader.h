@@ -29,9 +29,11 @@ bool ReadComment(ArchiveReader& reader, DynArray<uint8_t>& text, DynArray<char16
 int32_t ReadNewComment(ArchiveReader& reader, DynArray<uint8_t>& text, DynArray<char16_t>* wide);
 
 // Unpacks the data of the current sub-block (reader.subEntry) into `array`
-// (resized to the unpacked size) or, without an array, into `file`. False
-// when the header or the data is damaged, the method is not supported, or
-// the data is encrypted and cannot be decrypted.
+// (resized to the unpacked size) or, without an array, into `file`; without
+// either the data is unpacked and checked only. Encrypted data is decrypted
+// with the reader options' password. False when the header or the data is
+// damaged (a wrong password fails the data's check), the method is not
+// supported, or the data is encrypted and no password is known.
 bool ReadSubBlockData(ArchiveReader& reader, DynArray<uint8_t>* array, DiskFile* file);
 
 }  // namespace zeq

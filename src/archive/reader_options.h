@@ -11,6 +11,9 @@ struct ReaderOptions {
   // Asks for the password and keys the header cipher; without one, an
   // archive with encrypted headers cannot be walked.
   HeaderKeySource* headerKeys = nullptr;
+  // Decrypts encrypted sub-block data (comments, streams); nothing is asked
+  // for it: null or empty leaves such data unread.
+  const char* password = nullptr;
 };
 
 }  // namespace zeq

@@ -61,6 +61,9 @@ constexpr Entry kStrings[] = {
     {163,
      "Nothing was installed: there is no terminal to confirm on; run with /s to install "
      "without questions"},
+    {164,
+     "Cannot set the extended attribute %s on %s: %s (later ones that cannot be set are not "
+     "reported)"},
 };
 
 MessageTranslator gTranslator = nullptr;

@@ -48,6 +48,8 @@ enum MessageId : int32_t {
   kMsgLinkNotCreated = 161,
   kMsgRunSummary = 162,
   kMsgNoTerminal = 163,
+  // Systems that keep alternate data streams as extended attributes.
+  kMsgStreamNotKept = 164,
 };
 
 // The built-in text of an id; "" for ids the table does not have.

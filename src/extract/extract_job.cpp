@@ -18,6 +18,7 @@
 #include "base/text.h"
 #include "base/wildcard.h"
 #include "crypto/password_key.h"
+#include "extract/file_sub_blocks.h"
 #include "extract/output_file.h"
 #include "file/disk_file.h"
 #include "file/output_names.h"
@@ -67,6 +68,7 @@ bool JoinWide(char16_t* out, const char16_t* a, const char16_t* b) {
 
 ExtractJob::ExtractJob() : decoder(*this, *this) {
   volumeSwitch = &DefaultVolumeSwitch();
+  subBlocks = &FileSubBlocks();
 }
 
 ExtractJob::~ExtractJob() {
@@ -108,6 +110,8 @@ void ExtractJob::ExtractOneArchive(ExtractOptions& options) {
   // there and becomes the files' password too (BeginArchive).
   HeaderPasswordKeys headerKeys(options.password, sizeof options.password, passwordPrompt);
   readerOptions.headerKeys = &headerKeys;
+  // Streams of encrypted files take the files' password (BeginArchive).
+  readerOptions.password = password;
   // Owned by a smart pointer: an abort that unwinds (as the tests' process
   // end does) must not leave the reader behind.
   std::unique_ptr<ArchiveReader> reader(new (std::nothrow) ArchiveReader(&readerOptions));

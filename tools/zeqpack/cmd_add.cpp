@@ -10,6 +10,7 @@
 #include "comment_file.h"
 #include "exit_codes.h"
 #include "progress_line.h"
+#include "security_file.h"
 #include "volume_switches.h"
 #include "zeqpack/lib/archive/output_checks.h"
 #include "zeqpack/lib/archive/tree_scan.h"
@@ -116,6 +117,10 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
     int code = LoadCommentFile(switches.commentFile, switches.commentUtf16, build.comment);
     if (code != kExitOk) return code;
   }
+  if (!switches.securityFile.empty()) {
+    int code = LoadSecurityFile(switches.securityFile, build.securityDescriptor);
+    if (code != kExitOk) return code;
+  }
 
   uint64_t total = 0;
   for (const TreeItem& item : items) total += item.isFolder ? 0 : item.size;
@@ -134,6 +139,7 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
   }
   progress.FollowWorkMeter();
   uint64_t packed = 0;
+  size_t noted = 0;
   for (const TreeItem& item : items) {
     work::BeginItem(item.isFolder ? 0 : item.size);
     if (!builder.Add(item)) {
@@ -141,6 +147,8 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
       return Error(builder.LastError(), ExitFor(builder.LastFailure()));
     }
     work::EndItem();
+    for (const std::string& note : builder.Notes()) progress.Line(stderr, "zeqpack: " + note);
+    noted += builder.Notes().size();
     if (!switches.quiet) {
       std::string line = "Adding " + item.archiveName;
       if (!item.isFolder) {
@@ -161,7 +169,7 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
     std::printf("%zu entries written to %s: %" PRIu64 " bytes packed to %" PRIu64 " (%s)\n",
                 items.size(), archive.c_str(), total, packed, RatioText(packed, total).c_str());
   }
-  return report.skipped.empty() ? kExitOk : kExitWarning;
+  return report.skipped.empty() && noted == 0 ? kExitOk : kExitWarning;
 }
 
 }  // namespace zeq::cli

@@ -1,7 +1,9 @@
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "archive/archive_reader.h"
 #include "archive/volume_switch.h"
@@ -49,6 +51,23 @@ void PrintEntry(FileEntry& e) {
               t.month, t.day, t.hour, t.minute, t.second, e.dataCrc, MethodText(e).c_str(), name);
 }
 
+// A sub-block of the entry above it: 'S' a stream (named as stored), 'A'
+// a security descriptor.
+void PrintSubBlock(const FileEntry& e) {
+  bool stream = std::strcmp(e.name, "STM") == 0;
+  if (!stream && std::strcmp(e.name, "ACL") != 0) return;
+  char name[kNameCapacity * 3] = "(security descriptor)";
+  if (stream) {
+    std::vector<char16_t> wide(e.extraData.size() / 2 + 1, 0);
+    LeBytesToWide(e.extraData.data(), wide.data(), wide.size() - 1);
+    if (!WideToAnsi(wide.data(), name, sizeof name)) std::snprintf(name, sizeof name, "?");
+  }
+  std::string ratio = RatioText(static_cast<uint64_t>(e.packedSize), e.unpackedSize);
+  std::printf("+%c %12" PRId64 " %12" PRId64 " %5s  %19s  %08X  %-4s   %s\n", stream ? 'S' : 'A',
+              e.unpackedSize, e.packedSize, ratio.c_str(), "", e.dataCrc, MethodText(e).c_str(),
+              name);
+}
+
 }  // namespace
 
 std::string RatioText(uint64_t packed, uint64_t size) {
@@ -92,6 +111,7 @@ int ListCommand(const std::string& archive) {
       reader->Seek(reader->blockStart);
       continue;
     }
+    if (reader->currentType == BlockType::Sub) PrintSubBlock(reader->subEntry);
     if (reader->currentType == BlockType::File) {
       FileEntry& e = reader->fileEntry;
       packed += e.packedSize;

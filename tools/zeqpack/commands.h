@@ -16,7 +16,8 @@ struct AddSwitches {
   bool quiet = false;       // no progress line, no per-file lines
   std::string commentFile;  // attached as the archive comment (an installer's script)
   bool commentUtf16 = false;
-  uint64_t volumeSize = 0;  // 0: one piece
+  std::string securityFile;  // a descriptor given to every entry as an "ACL" sub-block
+  uint64_t volumeSize = 0;   // 0: one piece
   bool oldStyleVolumes = false;
   std::string messageFile;  // a translation: its message block follows the module
 };

@@ -38,6 +38,8 @@ constexpr char kUsage[] =
     "  -c FILE, --comment FILE\n"
     "               a: attach FILE as the archive comment (an installer's script)\n"
     "  -cu          a: store the comment as UTF-16 (for texts beyond ASCII)\n"
+    "  -acl FILE    a: give every file and folder the Windows security descriptor\n"
+    "               in FILE (self-relative form); an installer on Windows applies it\n"
     "  -m0 .. -m5   a: compression level: 0 stores, 1 fastest, 5 smallest (default %d);\n"
     "               from -m4 on text is coded with PPM: smaller, but it unpacks\n"
     "               many times slower\n"
@@ -70,7 +72,10 @@ constexpr char kUsage[] =
     "  --help, -h   show this help; --version shows the version\n"
     "\n"
     "A folder name adds the folder and everything in it; \"DIR/.\" adds only\n"
-    "what is inside DIR. Files are matched by the masks given to x and t\n"
+    "what is inside DIR. Extended attributes named user.* go along as\n"
+    "alternate data streams (encrypted with the file) and come back as such\n"
+    "attributes on Linux and as streams on Windows. Files are matched by the masks given to x and "
+    "t\n"
     "(default \"*\"). The archive is written to a temporary file beside it and\n"
     "renamed into place when complete. Exit codes: 0 ok, 1 warning, 2 fatal,\n"
     "3 damaged data, 5 write error, 6 open error, 7 usage error, 8 out of\n"
@@ -150,6 +155,9 @@ int main(int argc, char** argv) {
     } else if ((a == "-c" || a == "--comment") && command == "a") {
       if (++i == args.size()) return Usage("-c needs a comment file");
       add.commentFile = args[i];
+    } else if (a == "-acl" && command == "a") {
+      if (++i == args.size()) return Usage("-acl needs a security descriptor file");
+      add.securityFile = args[i];
     } else if (a == "-cu" && command == "a") {
       add.commentUtf16 = true;
     } else if (a.rfind("-mc=", 0) == 0 && command == "a") {

@@ -8,6 +8,7 @@
 #include "crypto/crc32.h"
 #include "zeqpack/lib/archive/archive_writer.h"
 #include "zeqpack/lib/meter/work_meter.h"
+#include "zeqpack/lib/subblocks/file_sub_block.h"
 
 namespace zeq {
 
@@ -96,13 +97,26 @@ bool ArchiveBuilder::Begin(const std::string& path, const std::string& modulePat
     main.encryptVersion = options_.encryption.version;
   }
   w.AddMainHeader(main);
+  // Every header after the main one is encrypted, the comment's too.
+  if (encryptHeaders_) w.SetHeaderEncryptor(&headerCipher_);
   if (!options_.comment.bytes.empty()) {
-    w.AddEntry(CommentSubBlock(options_.comment, options_.level, options_.coding));
+    EntrySpec comment = CommentSubBlock(options_.comment, options_.level, options_.coding);
+    // Behind encrypted headers the script is as secret as the names; the
+    // installer has the password by the time it reads it.
+    if (encryptHeaders_ && !EncryptSubBlock(entryCipher_, comment)) {
+      return Fail(BuildFailure::Create, "the system gave no random salt");
+    }
+    w.AddEntry(comment);
   }
   return WriteBytes(w.Bytes().data(), w.Size());
 }
 
 bool ArchiveBuilder::Add(const TreeItem& item) {
+  notes_.clear();
+  return AddEntry(item) && AddSubBlocks(item);
+}
+
+bool ArchiveBuilder::AddEntry(const TreeItem& item) {
   EntrySpec spec;
   // Items with a Unix mode are recorded as made on Unix, mode in the
   // attributes field.

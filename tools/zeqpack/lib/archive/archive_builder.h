@@ -41,6 +41,10 @@ struct BuildOptions {
   EncryptionOptions encryption = {};
   // Written between an installer's module and the archive: a message block.
   std::string moduleTail = {};
+  // The user extended attributes of files and folders go along as streams.
+  bool storeStreams = true;
+  // When not empty: a security descriptor given to every file and folder.
+  std::vector<uint8_t> securityDescriptor = {};
 };
 
 // What went wrong, for the exit code.
@@ -57,8 +61,12 @@ class ArchiveBuilder {
   // path its bytes come first. Finish renames it into place; until then, or
   // when the builder is destroyed unfinished, no file has the name `path`.
   bool Begin(const std::string& path, const std::string& modulePath = {});
+  // The item's entry, then its streams and security descriptor.
   bool Add(const TreeItem& item);
   bool Finish();
+  // What was left out of the item added last (attributes that could not be
+  // read or named), one line each; cleared by the next Add.
+  const std::vector<std::string>& Notes() const { return notes_; }
 
   const std::string& LastError() const { return error_; }
   BuildFailure LastFailure() const { return failure_; }
@@ -70,6 +78,8 @@ class ArchiveBuilder {
 
  private:
   bool Fail(BuildFailure failure, const std::string& message);
+  bool AddEntry(const TreeItem& item);
+  bool AddSubBlocks(const TreeItem& item);
   bool WriteBytes(const void* data, size_t size);
   // Stored data is streamed from the file; the CRC goes into the header after.
   bool CopyStored(const TreeItem& item, EntrySpec& spec);
@@ -90,6 +100,7 @@ class ArchiveBuilder {
   uint8_t lastMethod_ = kMethodStored;
   std::string lastCoding_ = "stored";
   std::string error_;
+  std::vector<std::string> notes_;
   BuildFailure failure_ = BuildFailure::None;
 };
 
