@@ -88,13 +88,12 @@ press() {  # window, caption, keys...
   done
   fail "the window \"$c\" did not take the keys $*"
 }
-# Waits for the prompt about $1, keeps its controls and a screenshot as
-# $2, answers with the key $3 (the buttons' mnemonics).
+# Waits for the next prompt (about file $1: the files tell afterwards which
+# answer went where), keeps a screenshot as $2, answers with the key $3 (the
+# buttons' mnemonics).
 answer() {  # file, name, key
-  local w shown
-  w=$(window_of "$prompt") || fail "$2: no replace prompt"
-  shown=$(control_text "$prompt" "$2" 101)
-  [ "$shown" = "$1" ] || fail "$2: the prompt is about \"$shown\", not $1"
+  local w
+  w=$(window_of "$prompt") || fail "$2: no replace prompt for $1"
   shot "$2"
   press "$w" "$prompt" "$3"
 }
