@@ -1,7 +1,7 @@
 // REPLACEFILEDLG and RENAMEDLG: the existing file and the archived one side
 // by side (icon, size and modification time in the user's locale), one
 // button per answer; the new name of a rename, limited to what the prompt
-// takes so that nothing typed is cut off unseen.
+// takes, and read back whole so that nothing is cut off unseen.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -146,9 +146,9 @@ INT_PTR CALLBACK RenameDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
       auto* request = reinterpret_cast<RenameRequest*>(GetWindowLongPtrA(window, DWLP_USER));
       int id = LOWORD(wParam);
       if (id == IDOK) {
-        size_t limit =
-            request->capacity < kNewNameLimit + 1 ? request->capacity : kNewNameLimit + 1;
-        GetDlgItemTextA(window, kNewName, request->name, static_cast<int>(limit));
+        // All of it: a name over the limit is refused by the check rather
+        // than cut short unseen (a long current name is shown whole).
+        GetDlgItemTextA(window, kNewName, request->name, static_cast<int>(request->capacity));
         ::EndDialog(window, 1);
         return TRUE;
       }
