@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/messages.h"
+#include "ui/win32/dialog_localize.h"
 #include "ui/win32/ui_services.h"
 #include "ui/win32/win32_dialogs.h"
 
@@ -113,6 +114,7 @@ int32_t AnswerOf(int id) {
 }
 
 INT_PTR CALLBACK ReplaceDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogHook(window, message, "REPLACEFILEDLG");
   switch (message) {
     case WM_INITDIALOG:
       InitReplaceDialog(window, *reinterpret_cast<ReplaceRequest*>(lParam));
@@ -133,6 +135,7 @@ INT_PTR CALLBACK ReplaceDialogProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 INT_PTR CALLBACK RenameDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogHook(window, message, "RENAMEDLG");
   switch (message) {
     case WM_INITDIALOG: {
       auto* request = reinterpret_cast<RenameRequest*>(lParam);
