@@ -47,7 +47,7 @@ wait_for() {  # text, seconds
 wait_question() {  # file
   for _ in $(seq 1 100); do
     local last
-    last=$(pane | grep -A1 -F "The following file already exists" | tail -1)
+    last=$(pane | grep -A1 -F "The following file already exists" | tail -1) || true
     if [ "$last" = "  $1" ] && pane | grep -v '^$' | tail -1 | grep -q 'Cancel: $'; then
       return 0
     fi
