@@ -23,6 +23,19 @@ enum DialogControl : int32_t {
   kCtlBitmap = 105,
 };
 
+// Results of the replace prompt ("REPLACEFILEDLG").
+enum ReplaceAnswer : int32_t {
+  AnswerYes = 1,
+  AnswerNo = 2,
+  AnswerYesToAll = 3,
+  AnswerRename = 4,
+  AnswerCancel = 5,
+  AnswerNoToAll = 6,
+};
+
+// The rename prompt takes at most this many characters.
+constexpr size_t kNewNameLimit = 79;
+
 // What every dialog of the program offers to the logic and to the script.
 class DialogWindow {
  public:
@@ -106,6 +119,18 @@ class Dialogs : public DialogWindow {
   virtual int32_t RunPasswordDialog(const char* /*name*/, char* /*password*/, size_t /*capacity*/) {
     return -1;
   }
+
+  // The replace prompt ("REPLACEFILEDLG") for the existing `name`, beside
+  // the archived file's size and DOS time (date high, time low). A
+  // ReplaceAnswer, or 0 when no one can be asked.
+  virtual int32_t RunReplaceDialog(const char* /*name*/, uint64_t /*newFileSize*/,
+                                   uint32_t /*newFileTime*/) {
+    return 0;
+  }
+  // The rename prompt ("RENAMEDLG"): `name` (capacity bytes) shows the
+  // current name and receives the typed one (at most kNewNameLimit
+  // characters). 1 OK, 0 Cancel, -1 when no one can be asked.
+  virtual int32_t RunRenameDialog(char* /*name*/, size_t /*capacity*/) { return -1; }
 
   // Folder services of the Install command.
   virtual std::string CurrentFolder() = 0;

@@ -5,8 +5,9 @@
 #include "app/install_actions.h"
 #include "app/message_table.h"
 #include "app/module_signature.h"
-#include "app/password_dialog.h"
 #include "app/next_volume_prompt.h"
+#include "app/password_dialog.h"
+#include "app/replace_prompt.h"
 #include "app/sfx_settings.h"
 #include "app/start_dialog.h"
 #include "base/dialog_state.h"
@@ -68,6 +69,9 @@ int RunMainFlow(Dialogs& dialogs) {
   SetPasswordPrompt(&passwordPrompt);
   DialogVolumePrompt volumePrompt(dialogs);
   SetNextVolumePrompt(&volumePrompt);
+  // Files that exist are replaced, kept or renamed as the user says.
+  DialogReplacePrompt replacePrompt(dialogs);
+  SetReplacePrompt(&replacePrompt);
   dialogs.SetUp();
   LoadMessageBlock(Messages(), Settings().modulePath.c_str());
   DetectRightToLeft(Messages(), dialogs.HasRightToLeftDialog());
@@ -90,6 +94,7 @@ int RunMainFlow(Dialogs& dialogs) {
   passwordPrompt.Wipe();
   WipePasswords();
   SetNextVolumePrompt(nullptr);
+  SetReplacePrompt(nullptr);
   SetFrontend(nullptr);
   return code;
 }

@@ -163,7 +163,11 @@ void RunEndOfWorkStep(Dialogs& d) {
   WipePasswords();
   DialogState& state = Dialog();
   state.finished = true;
-  if (state.mainWindow != nullptr) d.SetControlText(kCtlInstall, LoadMessage(kMsgClose));
+  if (state.mainWindow != nullptr) {
+    d.SetControlText(kCtlInstall, LoadMessage(kMsgClose));
+    // Install was disabled while the work ran; Close must be pressable.
+    d.EnableControl(kCtlInstall, true);
+  }
   state.extracting = false;
   state.fatalStop = true;
   if (state.mainWindow == nullptr) return;

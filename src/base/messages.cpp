@@ -61,7 +61,15 @@ constexpr Entry kStrings[] = {
     {163,
      "Nothing was installed: there is no terminal to confirm on; run with /s to install "
      "without questions"},
-    {164,
+    {164, "Keeping the existing %s"},
+    {165, "The new name is empty"},
+    {166, "\"%s\" is not a valid file name of at most 79 characters"},
+    {167, "The following file already exists"},
+    {168, "Would you like to replace the existing file"},
+    {169, "with this one ?"},
+    {170, "[y] Yes  [a] Yes to All  [r] Rename  [n] No  [l] No to All  [c] Cancel: "},
+    {171, "New name (an empty line goes back): "},
+    {172,
      "Cannot set the extended attribute %s on %s: %s (later ones that cannot be set are not "
      "reported)"},
 };

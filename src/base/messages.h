@@ -48,8 +48,18 @@ enum MessageId : int32_t {
   kMsgLinkNotCreated = 161,
   kMsgRunSummary = 162,
   kMsgNoTerminal = 163,
+  // A file that exists and is kept; a new name the rename prompt refuses.
+  kMsgKeeping = 164,
+  kMsgNewNameEmpty = 165,
+  kMsgNewNameInvalid = 166,
+  // The replace question in a terminal.
+  kMsgReplaceExists = 167,
+  kMsgReplaceExisting = 168,
+  kMsgReplaceWithNew = 169,
+  kMsgReplaceChoices = 170,
+  kMsgRenameTo = 171,
   // Systems that keep alternate data streams as extended attributes.
-  kMsgStreamNotKept = 164,
+  kMsgStreamNotKept = 172,
 };
 
 // The built-in text of an id; "" for ids the table does not have.

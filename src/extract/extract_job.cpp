@@ -380,7 +380,11 @@ bool ExtractJob::OpenOutput(ExtractOptions& options, const FileEntry& entry, Dis
                        options.overwriteMode, destWideName)) {
     return true;
   }
-  if (skipped) return false;
+  if (skipped) {
+    // The "Extracting" line before it would tell otherwise.
+    ShowInfoLine(LoadMessage(kMsgKeeping), destName);
+    return false;
+  }
   ReportCreateFailure(destName);
   RecordExitCode(ExitCode::CreateFailed);
   if (IsValidName(destName)) return false;

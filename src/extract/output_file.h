@@ -10,8 +10,8 @@ namespace zeq {
 class DiskFile;
 struct ExtractOptions;
 
-// Answers of the replace question.
-enum ReplaceAnswer : char {
+// The letters the replace question answers with.
+enum ReplaceLetter : char {
   kReplaceYes = 'Y',
   kReplaceNo = 'N',
   kReplaceRename = 'R',

@@ -328,8 +328,9 @@ TEST_F(StartDialogFlow, CancelAfterErrorsWaitsForClose) {
   };
   dialogs.actions = {{kCtlInstall}, {kCtlCancel, "", true}, {kCtlInstall}};
   EXPECT_EQ(Run(), 255);  // the abort's own code, not the merged one
-  EXPECT_EQ(TraceOf({"end", "text 1", "showdialog"}),
-            (std::vector<std::string>{"text 1: Close", "showdialog", "end 1"}));
+  // Close is pressable: the button was disabled while the work ran.
+  EXPECT_EQ(TraceOf({"end", "text 1", "enable 1", "showdialog"}),
+            (std::vector<std::string>{"text 1: Close", "enable 1", "showdialog", "end 1"}));
   EXPECT_EQ(Dialog().stopRequest, 2);
 }
 
@@ -337,8 +338,8 @@ TEST_F(StartDialogFlow, AbortBeforeAnythingWasShownClosesByItself) {
   extraction = [] { AbortWithCode(ExitCode::Fatal); };
   dialogs.actions = {{kCtlInstall}};
   EXPECT_EQ(Run(), 2);
-  EXPECT_EQ(TraceOf({"end", "text 1", "showdialog"}),
-            (std::vector<std::string>{"text 1: Close", "showdialog", "end 1"}));
+  EXPECT_EQ(TraceOf({"end", "text 1", "enable 1", "showdialog"}),
+            (std::vector<std::string>{"text 1: Close", "enable 1", "showdialog", "end 1"}));
 }
 
 }  // namespace

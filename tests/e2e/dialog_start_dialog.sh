@@ -194,14 +194,20 @@ expect_code 3 $rc "damaged entry"
 [ ! -e broken/a.txt ] || fail "the entry that failed its CRC was left behind"
 cmp -s src/sub/b.bin broken/sub/b.bin || fail "the entry after the damaged one is missing"
 
-# --- an existing file: the dialog run leaves it as it is (nothing can ask
-# about it) and extracts the rest ---
+# --- an existing file: No in the replace prompt leaves it as it is and the
+# rest is extracted ---
 mkdir -p existing
 printf 'mine\n' > existing/a.txt
 launch existing setup.exe
 w=$(find_window "$caption" 60) || fail "no start dialog"
 wait_for_text existing_start $kLog "Press Install button" 60
 install_button "$w"
+p=$(find_window "Confirm file replace" 60) || fail "no replace prompt for the existing file"
+for _ in $(seq 1 10); do
+  xdotool windowfocus "$p" 2>/dev/null || true
+  xdotool key --window "$p" n 2>/dev/null || true
+  wait_until 3 bash -c "! xdotool search --onlyvisible --name '^Confirm file replace\$' | grep -qx $p" && break
+done
 finish
 expect_code 0 $rc "Install over an existing file"
 [ "$(cat existing/a.txt)" = mine ] || fail "the existing a.txt was replaced"

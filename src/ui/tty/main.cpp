@@ -13,13 +13,11 @@
 #include "app/sfx_settings.h"
 #include "base/format.h"
 #include "base/messages.h"
-#include "extract/output_file.h"
 #include "platform/process.h"
 #include "ui/tty/options.h"
 #include "ui/tty/terminal.h"
 #include "ui/tty/tty_dialogs.h"
 #include "ui/tty/tty_messages.h"
-#include "ui/tty/tty_replace.h"
 
 namespace {
 
@@ -73,8 +71,6 @@ int main(int argc, char** argv) {
 
   zeq::Settings().overwriteAll = options.overwrite;
   zeq::Settings().skipAll = options.skipExisting;
-  zeq::TtyReplacePrompt replacePrompt;
-  zeq::SetReplacePrompt(&replacePrompt);
   zeq::TtyDialogs dialogs;
   if (!options.target.empty()) dialogs.ForceDestination(Absolute(options.target));
   int code = zeq::RunMainFlow(dialogs);

@@ -56,6 +56,9 @@ class TtyDialogs : public Dialogs {
 
   // Masked on the terminal; without one, a line of piped input.
   int32_t RunPasswordDialog(const char* name, char* password, size_t capacity) override;
+  // A letter for each answer; Ctrl-C is Cancel; an empty new name goes back.
+  int32_t RunReplaceDialog(const char* name, uint64_t newFileSize, uint32_t newFileTime) override;
+  int32_t RunRenameDialog(char* name, size_t capacity) override;
 
   std::string CurrentFolder() override;
   void CreateFolders(const std::string& path) override;

@@ -103,7 +103,10 @@ bool BrowseForFolder(HWND owner, const char* title, char* path) {
   return got;
 }
 
-void FormatGroupedNumber(int32_t number, char* out) {
+namespace {
+
+// The digits grouped by three with the locale's thousands separator.
+void GroupDigits(const char* digits, char* out, int capacity) {
   static char separator[2] = {0, 0};
   static bool read = false;
   if (!read) {
@@ -112,8 +115,6 @@ void FormatGroupedNumber(int32_t number, char* out) {
     separator[0] = sep[0];
     read = true;
   }
-  char digits[16];
-  wsprintfA(digits, "%d", number);
   NUMBERFMTA format = {};
   format.NumDigits = 0;
   format.LeadingZero = 0;
@@ -124,8 +125,27 @@ void FormatGroupedNumber(int32_t number, char* out) {
   out[0] = '\0';
   // Without a leading zero some systems (Wine) turn 0 into an empty text: a
   // zero-byte file would show " bytes". The plain digits stand in then.
-  if (GetNumberFormatA(LOCALE_USER_DEFAULT, 0, digits, &format, out, 20) <= 1)
+  if (GetNumberFormatA(LOCALE_USER_DEFAULT, 0, digits, &format, out, capacity) <= 1)
     lstrcpyA(out, digits);
+}
+
+}  // namespace
+
+void FormatGroupedNumber(int32_t number, char* out) {
+  char digits[16];
+  wsprintfA(digits, "%d", number);
+  GroupDigits(digits, out, 20);
+}
+
+void FormatGroupedSize(uint64_t number, char* out) {
+  char digits[24];
+  char* p = digits + sizeof digits;
+  *--p = '\0';
+  do {
+    *--p = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  GroupDigits(p, out, 32);
 }
 
 void PumpOneMessage(HWND dialog) {

@@ -28,6 +28,8 @@ bool BrowseForFolder(HWND owner, const char* title, char* path);
 // The number with the locale's thousands separator ("1.000" in German);
 // `out` has room for at least 20 bytes.
 void FormatGroupedNumber(int32_t number, char* out);
+// The same for a file size of any magnitude; `out` has room for 32 bytes.
+void FormatGroupedSize(uint64_t number, char* out);
 
 // Handles at most one pending message; `dialog` gets its keyboard handling.
 void PumpOneMessage(HWND dialog);

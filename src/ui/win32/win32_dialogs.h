@@ -52,6 +52,8 @@ class Win32Dialogs : public Dialogs {
   void PostCommand(int32_t id) override;
 
   int32_t RunPasswordDialog(const char* name, char* password, size_t capacity) override;
+  int32_t RunReplaceDialog(const char* name, uint64_t newFileSize, uint32_t newFileTime) override;
+  int32_t RunRenameDialog(char* name, size_t capacity) override;
 
   std::string CurrentFolder() override;
   void CreateFolders(const std::string& path) override;

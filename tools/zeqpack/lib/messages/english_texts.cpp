@@ -27,6 +27,11 @@ const std::vector<DialogTexts>& InstallerDialogs() {
         "Insert a disk with this volume and press \"OK\" to try again or press \"Cancel\" to "
         "break extraction",
         "OK", "Cancel"}},
+      {"REPLACEFILEDLG",
+       {"Confirm file replace", "The following file already exists",
+        "Would you like to replace the existing file", "with this one ?", "&Yes", "Yes to &All",
+        "&Rename", "&No", "No to A&ll", "&Cancel"}},
+      {"RENAMEDLG", {"Rename", "OK", "Cancel", "Rename file", "to"}},
   };
   return dialogs;
 }
