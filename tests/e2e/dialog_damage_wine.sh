@@ -5,28 +5,10 @@
 # of archive" and exits 1 with the entries before the cut in place. Both
 # are silent runs whose report box is closed with xdotool.
 source "$E2E_LIB"
-have_wine || skip "no Windows module or no wine64"
-[ -x "$ZEQPACK" ] || skip "no zeqpack"
-for tool in Xvfb xdotool; do command -v $tool >/dev/null || skip "no $tool"; done
+require_dialog_tools Xvfb xdotool
 new_scratch dialog_damage_wine
 cd "$T"
-export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$E2E_WORK/wineprefix}
-
-app_pid=
-xvfb_pid=
-cleanup() {
-  [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-exec 5< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
-xvfb_pid=$!
-read -r -t 30 number <&5 || fail "Xvfb did not start"
-export DISPLAY=":$number"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
-fi
+start_wine_display
 
 find_window() {  # name, seconds -> window id
   for _ in $(seq 1 $(( $2 * 10 ))); do

@@ -5,34 +5,13 @@
 # host window is left over them. Screenshots and the controls' texts go to
 # the artifacts folder.
 source "$E2E_LIB"
-have_wine || skip "no Windows module or no wine64"
-[ -x "$ZEQPACK" ] || skip "no zeqpack"
-for tool in Xvfb xdotool import; do command -v $tool >/dev/null || skip "no $tool"; done
+require_dialog_tools Xvfb xdotool import
 window_text_exe="$(dirname "$ZEQSFX_EXE")/window_text.exe"
 [ -f "$window_text_exe" ] || skip "no window_text.exe beside the module"
 
 new_scratch dialog_html_text_wine
 cd "$T"
-export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$E2E_WORK/wineprefix}
-
-xvfb_pid=
-app_pid=
-cleanup() {
-  [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-}
-at_exit cleanup
-if [ -z "${DISPLAY:-}" ]; then
-  # The server picks a free display and writes its number once it is ready.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> xvfb.display 2> xvfb.log &
-  xvfb_pid=$!
-  wait_until 30 test -s xvfb.display || fail "Xvfb did not start"
-  export DISPLAY=":$(head -1 xvfb.display)"
-fi
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
-fi
+start_wine_display
 
 mkdir -p src
 printf 'zeq-html-payload\n' > src/a.txt

@@ -5,9 +5,7 @@
 # stays English. Texts are read back from the windows by window_text.exe;
 # screenshots and the texts go to the artifacts folder.
 source "$E2E_LIB"
-have_wine || skip "no Windows module or no wine64"
-[ -x "$ZEQPACK" ] || skip "no zeqpack"
-for tool in Xvfb xdotool import; do command -v $tool >/dev/null || skip "no $tool"; done
+require_dialog_tools Xvfb xdotool import
 window_text_exe="$(dirname "$ZEQSFX_EXE")/window_text.exe"
 [ -f "$window_text_exe" ] || skip "no window_text.exe beside the module"
 german="$(dirname "$E2E_LIB")/../../translations/de.txt"
@@ -15,24 +13,7 @@ german="$(dirname "$E2E_LIB")/../../translations/de.txt"
 
 new_scratch dialog_l10n_wine
 cd "$T"
-export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$E2E_WORK/wineprefix}
-
-xvfb_pid=
-cleanup() {
-  [ -z "${app_pid:-}" ] || kill "$app_pid" 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-}
-at_exit cleanup
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> xvfb.display 2> xvfb.log &
-  xvfb_pid=$!
-  wait_until 30 test -s xvfb.display || fail "Xvfb did not start"
-  export DISPLAY=":$(head -1 xvfb.display)"
-fi
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
-fi
+start_wine_display
 
 shot() { import -window root "$ART/$1.png" 2>/dev/null || true; }
 # The controls of the window captioned $2, one line each, kept as $ART/$1.txt.

@@ -7,29 +7,11 @@
 source "$E2E_LIB"
 source "$(dirname "$0")/lz_tree.bash"
 source "$(dirname "$0")/volumes_tree.bash"
-have_wine || skip "no Windows module or no wine64"
-[ -x "$ZEQPACK" ] || skip "no zeqpack"
-for tool in Xvfb xdotool import; do command -v $tool >/dev/null || skip "no $tool"; done
+require_dialog_tools Xvfb xdotool import
 
 new_scratch dialog_next_volume
 cd "$T"
-export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$E2E_WORK/wineprefix}
-
-xvfb_pid= app_pid=
-cleanup() {
-  [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp 8> "$T/display" 2> /dev/null &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$T/display" ] && break; sleep 0.1; done
-[ -s "$T/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$T/display")"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
-fi
+start_wine_display
 
 make_volume_tree "$T/tree"
 pack_volumes set -m0 "$T/tree" "$ZEQSFX_EXE" "$T/set/setup.exe"

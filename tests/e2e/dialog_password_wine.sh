@@ -6,30 +6,11 @@
 # prompt go to $E2E_ARTIFACTS.
 source "$E2E_LIB"
 source "$(dirname "$0")/encrypted_tree.bash"
-have_wine || skip "no Windows module or no wine64"
-[ -x "$ZEQPACK" ] || skip "no zeqpack"
-for tool in Xvfb xdotool import; do command -v $tool >/dev/null || skip "no $tool"; done
+require_dialog_tools Xvfb xdotool import
 
 new_scratch dialog_password_wine
 cd "$T"
-export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$E2E_WORK/wineprefix}
-
-xvfb_pid=
-cleanup() {
-  [ -z "${app_pid:-}" ] || kill "$app_pid" 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-# A display of our own: Xvfb picks a free number and tells it.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 30 -u "$display_fd" display_number || fail "Xvfb did not start"
-export DISPLAY=":$display_number"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
-fi
+start_wine_display
 
 make_secret_tree "$T/tree"
 prompt_caption="Enter password"

@@ -2,32 +2,11 @@
 # dialog (Decline, Accept), the title, HTML and plain text, Path=.\Sub, Silent=1 without
 # /s, Silent=2 and Overwrite=2. Screenshots go to $E2E_ARTIFACTS.
 source "$E2E_LIB"
-have_wine || skip "no Windows module or no wine64"
-[ -x "$ZEQPACK" ] || skip "no zeqpack"
-for tool in Xvfb xdotool import; do command -v $tool >/dev/null || skip "no $tool"; done
+require_dialog_tools Xvfb xdotool import
 
 new_scratch dialog_script
 cd "$T"
-export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$E2E_WORK/wineprefix}
-
-xvfb_pid=
-app_pid=
-cleanup() {
-  [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 6 -screen 0 1024x768x24 -nolisten tcp 6> "$T/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do [ -s "$T/display" ] && break; sleep 0.1; done
-  [ -s "$T/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -1 "$T/display")"
-fi
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
-fi
+start_wine_display
 
 mkdir -p src/sub
 printf 'zeq-script-payload\n' > src/a.txt

@@ -23,6 +23,13 @@ run_exit_commands() {
 }
 trap run_exit_commands EXIT
 
+# Each script has a tmux server of its own: with one shared server, a
+# script's last session ending stops the server under another script's
+# new session ("server exited unexpectedly"). A -L given by a script wins.
+E2E_TMUX_SOCKET="zeq-e2e-$$"
+tmux() { command tmux -L "$E2E_TMUX_SOCKET" "$@"; }
+at_exit 'command tmux -L "$E2E_TMUX_SOCKET" kill-server 2>/dev/null'
+
 fail() {
   echo "FAIL: $*" >&2
   # Without a noted log, the newest log of the scratch folder.
@@ -100,6 +107,35 @@ wait_until() {
 # Blocks allocated to file $1 (its size may be set in advance: the blocks
 # tell how much has been written).
 allocated_kib() { du -k "$1" 2>/dev/null | cut -f1; }
+
+# The scripts that drive windows: skip without the Windows module, Wine,
+# zeqpack or the X tools named.
+require_dialog_tools() {
+  have_wine || skip "no Windows module or no wine64"
+  [ -x "$ZEQPACK" ] || skip "no zeqpack"
+  local tool
+  for tool in "$@"; do command -v "$tool" >/dev/null || skip "no $tool"; done
+}
+
+# After new_scratch: a display of the script's own (unless DISPLAY is set)
+# and a ready Wine prefix. When the script ends, the program whose id is in
+# $app_pid and the display are stopped.
+start_wine_display() {
+  export WINEDEBUG=-all
+  export WINEPREFIX=${WINEPREFIX:-$E2E_WORK/wineprefix}
+  app_pid=
+  at_exit '[ -z "${app_pid:-}" ] || kill "$app_pid" 2>/dev/null'
+  if [ -z "${DISPLAY:-}" ]; then
+    # The server picks a free display and writes its number once it is ready.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$T/xvfb.display" 2> "$T/xvfb.log" &
+    at_exit "kill $! 2>/dev/null"
+    wait_until 30 test -s "$T/xvfb.display" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -1 "$T/xvfb.display")"
+  fi
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    timeout 300 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+  fi
+}
 
 # Wine for a silent run: the silent run still creates the start dialog (it
 # just never shows it), so Wine needs a display; display_run prefixes the
