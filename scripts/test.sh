@@ -30,8 +30,14 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "${ZEQ_JOBS:-$(nproc)}" -LE e2e || status=1
 # The 32-bit core under qemu-i386: its unit tests and the silent Linux runs.
 ctest --test-dir build-i686 --output-on-failure -j "${ZEQ_JOBS:-$(nproc)}" || status=1
-# The Windows code's unit tests under Wine.
-ctest --test-dir build-win-tests --output-on-failure -j "${ZEQ_JOBS:-$(nproc)}" || status=1
+# The Windows code's unit tests under Wine, all on one display: Wine binds a
+# prefix's session to the display of its first program, so a test with a
+# display of its own beside one without (or after it, while the session
+# lingers) cannot create windows. No earlier session is left to join.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+/usr/lib/wine/wineserver -w 2>/dev/null || true
+bash tests/support/with_display.sh \
+  ctest --test-dir build-win-tests --output-on-failure -j "${ZEQ_JOBS:-$(nproc)}" || status=1
 # The fuzz targets (a clang tree of their own), each a short run on its seeds.
 bash scripts/fuzz.sh --ci || status=1
 exit $status
