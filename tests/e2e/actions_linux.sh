@@ -85,21 +85,7 @@ if command -v tmux > /dev/null; then
   "$ZEQPACK" a -c "$T/save.txt" -sfx "$ZEQSFX" "$T/save-setup" "$T/tree/." > "$T/pack2.log" ||
     fail "zeqpack a (SavePath) failed"
   session=zeq_actions_$$
-  pane() { tmux capture-pane -p -t "$session"; }
-  wait_for() {
-    for _ in $(seq 1 $(($2 * 10))); do
-      pane | grep -qF -- "$1" && return 0
-      sleep 0.1
-    done
-    pane > "$E2E_ARTIFACTS/actions_last_pane.txt"
-    fail "timed out waiting for: $1"
-  }
-  start() {
-    tmux kill-session -t "$session" 2> /dev/null || true
-    tmux new-session -d -s "$session" -x 150 -y 50 \
-      "cd '$T' && env HOME='$HOME' TMPDIR='$TMPDIR' '$T/save-setup'; echo EXIT=\$?; sleep 60"
-  }
-  trap 'tmux kill-session -t "$session" 2>/dev/null || true' EXIT
+  start() { tmux_run "$T" "env HOME='$HOME' TMPDIR='$TMPDIR' '$T/save-setup'"; }
   start
   wait_for "Destination folder: $T/default" 10
   tmux send-keys -t "$session" b Enter

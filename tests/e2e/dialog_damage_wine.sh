@@ -10,18 +10,6 @@ new_scratch dialog_damage_wine
 cd "$T"
 start_wine_display
 
-find_window() {  # name, seconds -> window id
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    local w
-    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    if [ -n "$w" ] && xdotool getwindowgeometry "$w" >/dev/null 2>&1; then
-      echo "$w"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
 # Return in the box until it is gone, then Return in the dialog (its button
 # reads "Close") until the program has ended.
 close_all() {  # box

@@ -22,42 +22,6 @@ printf '%s\r\n' 'Title=Tools setup' 'Text' '{' \
   '}' > script.txt
 "$ZEQPACK" a -m3 -c script.txt -sfx "$ZEQSFX_EXE" setup.exe src/. > pack.log || fail "zeqpack a"
 
-shot() { import -window root "$ART/$1.png" 2>/dev/null || true; }
-# The controls of the window with caption $2, as window_text.exe reads them:
-# "id<TAB>class<TAB>text" per control; kept as $ART/$1.txt.
-controls() {  # name, caption
-  timeout 60 /usr/lib/wine/wine64 "$window_text_exe" "$2" 2>/dev/null | tr -d '\r' \
-    > "$ART/$1.txt" || true
-  cat "$ART/$1.txt"
-}
-find_window() {  # caption, seconds -> window id
-  local w
-  w=$(timeout "$2" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-  [ -n "$w" ] && xdotool getwindowgeometry "$w" >/dev/null 2>&1 || return 1
-  echo "$w"
-}
-click_du() {  # window, x, y in dialog units of the 347 x 224 templates
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $(( X + $2 * WIDTH / 347 )) $(( Y + $3 * HEIGHT / 224 )) click 1
-}
-click_until_gone() {  # window, x, y
-  for _ in $(seq 1 20); do
-    xdotool getwindowgeometry "$1" >/dev/null 2>&1 || return 0
-    click_du "$1" "$2" "$3" 2>/dev/null || true
-    sleep 0.5
-  done
-  fail "the window does not close"
-}
-# Waits until control $3 of the window captioned $2 holds $4; fails after $5 s.
-wait_for_text() {  # name, caption, control id, text, seconds
-  local i
-  for ((i = 0; i < $5; i++)); do
-    controls "$1" "$2" | awk -F'\t' -v id="$3" '$1 == id { print $3 }' | grep -qF -- "$4" &&
-      return 0
-    sleep 1
-  done
-  fail "$1: control $3 never showed \"$4\" (last read: $ART/$1.txt)"
-}
 # The text of control $2 in the controls read last as $1: no tag, no entity,
 # no host window left.
 expect_plain() {  # name, control id

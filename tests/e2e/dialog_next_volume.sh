@@ -19,15 +19,6 @@ last=$(basename "$(tail -1 "$T/volumes-set")")
 mkdir -p "$T/moved"
 
 title="Next volume is required"
-launch() {  # run folder
-  mkdir -p "$T/$1"
-  (cd "$T/$1" && exec timeout 240 /usr/lib/wine/wine64 "$T/set/setup.part1.exe" /s) &
-  app_pid=$!
-}
-finish() {
-  set +e; wait "$app_pid"; rc=$?; set -e
-  app_pid=
-}
 # The dialog with the focus in the path field (Tab from Browse selects it).
 wait_dialog() {
   w=$(timeout 120 xdotool search --sync --onlyvisible --name "^$title\$" | head -1) ||
@@ -37,7 +28,7 @@ wait_dialog() {
 
 # --- OK with the moved volume's new path ---
 mv "$T/set/$last" "$T/moved/$last"
-launch run-ok
+launch run-ok set/setup.part1.exe /s
 wait_dialog
 import -window root "$E2E_ARTIFACTS/dialog_next_volume.png"
 xdotool key --window "$w" Tab
@@ -74,7 +65,7 @@ close_after_errors() {  # picture name
 mv "$T/moved/$last" "$T/set/$last"
 second=$(basename "$(sed -n 2p "$T/volumes-set")")
 mv "$T/set/$second" "$T/moved/$second"
-launch run-cancel
+launch run-cancel set/setup.part1.exe /s
 wait_dialog
 xdotool key --window "$w" Escape
 close_after_errors absent
@@ -86,7 +77,7 @@ mv "$T/moved/$second" "$T/set/$second"
 # --- a damaged part: the packed-data CRC and the entry's CRC fail ---
 part2="$T/set/$second"
 printf '\x5a\xa5\x5a' | dd of="$part2" bs=1 seek=$(( $(stat -c %s "$part2") / 2 )) conv=notrunc status=none
-launch run-damaged
+launch run-damaged set/setup.part1.exe /s
 close_after_errors damaged
 finish
 expect_code 3 "$rc" "damaged part"

@@ -15,20 +15,6 @@ start_wine_display
 make_secret_tree "$T/tree"
 prompt_caption="Enter password"
 
-launch() {  # folder, installer, arguments...
-  local dir=$1 prog=$2
-  shift 2
-  mkdir -p "$dir"
-  (cd "$dir" && exec timeout 300 /usr/lib/wine/wine64 "$prog" "$@") &
-  app_pid=$!
-}
-finish() {
-  set +e
-  wait "$app_pid"
-  rc=$?
-  set -e
-  app_pid=
-}
 # The prompt's window once it is mapped and has the focus for typing.
 prompt_window() {
   local w

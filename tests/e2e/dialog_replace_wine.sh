@@ -21,32 +21,11 @@ printf 'fresh\n' > src/f.txt
 
 caption="Ombrel self-extracting archive"
 prompt="Confirm file replace"
-shot() { import -window root "$ART/$1.png" 2>/dev/null || true; }
 
 # The folder $1 with every archived name but f.txt already there.
 existing() {
   mkdir -p "$1"
   for f in a b c d e; do printf 'old %s\n' $f > "$1/$f.txt"; done
-}
-launch() {  # folder, arguments...
-  local dir=$1; shift
-  note_log "$T/$dir.log"
-  (cd "$dir" && exec timeout 180 /usr/lib/wine/wine64 "$T/setup.exe" "$@") > "$T/$dir.log" 2>&1 &
-  app_pid=$!
-}
-finish() {
-  set +e; wait "$app_pid"; rc=$?; set -e
-  app_pid=
-}
-# The controls of the window captioned $1, one "id<TAB>class<TAB>text" line
-# each; kept as $ART/$2.txt.
-controls() {  # caption, name
-  timeout 60 /usr/lib/wine/wine64 "$window_text_exe" "$1" 2>/dev/null | tr -d '\r' \
-    > "$ART/$2.txt" || true
-  cat "$ART/$2.txt"
-}
-control_text() {  # caption, name, id
-  controls "$1" "$2" | awk -F'\t' -v id="$3" '$1 == id { print $3; exit }'
 }
 # The window captioned $1, shown and focused, once it is there.
 window_of() {
@@ -82,9 +61,9 @@ answer() {  # file, name, key
 
 # --- Yes, No, Rename and Yes to All in one silent run ---
 existing run1
-launch run1 /s
+launch run1 setup.exe /s
 w=$(window_of "$prompt") || fail "no replace prompt"
-facts=$(controls "$prompt" replace_facts)
+facts=$(controls replace_facts "$prompt")
 shot replace_prompt
 field() { awk -F'\t' -v id="$1" '$1 == id { print $3; exit }' <<< "$facts"; }
 [ "$(field 101)" = a.txt ] || fail "the prompt names \"$(field 101)\", not a.txt"
@@ -96,7 +75,7 @@ press "$w" "$prompt" y
 answer b.txt replace_no n
 answer c.txt replace_rename r
 w=$(window_of Rename) || fail "no rename prompt"
-[ "$(control_text Rename rename_prompt 101)" = c.txt ] || fail "the rename prompt lacks the name"
+[ "$(control_text rename_prompt Rename 101)" = c.txt ] || fail "the rename prompt lacks the name"
 shot rename_prompt
 xdotool key --window "$w" End $(printf 'BackSpace %.0s' $(seq 1 12)) 2>/dev/null
 xdotool type --window "$w" --delay 20 c2.txt
@@ -114,17 +93,13 @@ cmp -s src/f.txt run1/f.txt || fail "f.txt not extracted"
 
 # --- No, then No to All, from the start dialog: the log names the kept file ---
 existing run2
-launch run2
+launch run2 setup.exe
 w=$(window_of "$caption") || fail "no start dialog"
-for _ in $(seq 1 60); do
-  control_text "$caption" start_dialog 103 | grep -qF "Press Install" && break
-  sleep 1
-done
-eval "$(xdotool getwindowgeometry --shell "$w")"
-xdotool mousemove $((X + 241 * WIDTH / 347)) $((Y + 214 * HEIGHT / 224)) click 1
+wait_for_text start_dialog "$caption" 103 "Press Install" 60
+click_du "$w" 241 214
 answer a.txt keep_first n
 p=$(window_of "$prompt") || fail "no prompt for b.txt"
-log=$(control_text "$caption" kept_log 103)
+log=$(control_text kept_log "$caption" 103)
 grep -qF "Keeping the existing a.txt" <<< "$log" || fail "the log does not name a.txt as kept: $log"
 press "$p" "$prompt" l
 finish
@@ -134,18 +109,17 @@ cmp -s src/f.txt run2/f.txt || fail "f.txt not extracted after No to All"
 
 # --- Cancel: the run stops; Close (enabled again) ends it with 255 ---
 existing run3
-launch run3 /s
+launch run3 setup.exe /s
 answer a.txt replace_cancel c
 w=$(window_of "$caption") || fail "no start dialog after Cancel"
 for _ in $(seq 1 30); do
-  [ "$(control_text "$caption" cancelled 1)" = Close ] && break
+  [ "$(control_text cancelled "$caption" 1)" = Close ] && break
   sleep 1
 done
 shot cancelled_close
 for _ in $(seq 1 20); do
   kill -0 "$app_pid" 2>/dev/null || break
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  xdotool mousemove $((X + 241 * WIDTH / 347)) $((Y + 214 * HEIGHT / 224)) click 1 2>/dev/null || true
+  click_du "$w" 241 214 2>/dev/null || true
   sleep 0.5
 done
 finish

@@ -23,36 +23,6 @@ make_setup silent2 'Silent=2\r\nTitle=Auto setup\r\nPath=.\\Sub\r\n'
 make_setup keep 'Silent=1\r\nOverwrite=2\r\nPath=.\\Sub\r\n'
 
 in_sub() { diff -r src "$1/Sub" >/dev/null || fail "$1/Sub differs from the source"; }
-shot() { import -window root "$E2E_ARTIFACTS/dialog_script_$1.png"; }
-launch() {  # folder, program, arguments...
-  local dir=$1 prog=$2; shift 2
-  mkdir -p "$dir"
-  (cd "$dir" && exec timeout 180 /usr/lib/wine/wine64 "$T/$prog" "$@") &
-  app_pid=$!
-}
-finish() {
-  set +e; wait "$app_pid"; rc=$?; set -e
-  app_pid=
-}
-find_window() {  # name, seconds -> window id
-  local w
-  w=$(timeout "$2" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-  [ -n "$w" ] && xdotool getwindowgeometry "$w" >/dev/null 2>&1 || return 1
-  echo "$w"
-}
-click_du() {  # window, x, y in dialog units of the 347 x 224 templates
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $(( X + $2 * WIDTH / 347 )) $(( Y + $3 * HEIGHT / 224 )) click 1
-}
-# Clicks until the window is gone (a click can arrive before it takes input).
-click_until_gone() {  # window, x, y
-  for _ in $(seq 1 20); do
-    xdotool getwindowgeometry "$1" >/dev/null 2>&1 || return 0
-    click_du "$1" "$2" "$3" 2>/dev/null || true
-    sleep 0.5
-  done
-  fail "the window does not close"
-}
 
 # --- Decline: 255, nothing installed ---
 launch decline licensed.exe

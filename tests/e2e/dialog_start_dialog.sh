@@ -21,58 +21,9 @@ cp "$ZEQSFX_EXE" bare.exe
 
 caption="Ombrel self-extracting archive"
 same_tree() { expect_same_tree src "$1"; }
-shot() { import -window root "$ART/$1.png" 2>/dev/null || true; }
 
-# The controls of the start dialog as window_text.exe reads them: one line
-# per control, "id<TAB>class<TAB>text[<TAB>bitmap]"; kept as $ART/$1.txt.
-controls() {  # name
-  timeout 60 /usr/lib/wine/wine64 "$window_text_exe" "$caption" 2>/dev/null | tr -d '\r' \
-    > "$ART/$1.txt" || true
-  cat "$ART/$1.txt"
-}
-control_text() {  # name, control id
-  controls "$1" | awk -F'\t' -v id="$2" '$1 == id { print $3; exit }'
-}
-# Waits until control $2 holds text $3 (a fixed string); fails after $4 s.
-wait_for_text() {  # name, control id, text, seconds
-  local i
-  for ((i = 0; i < $4; i++)); do
-    control_text "$1" "$2" | grep -qF -- "$3" && return 0
-    sleep 1
-  done
-  fail "$1: control $2 never showed \"$3\" (last read: $ART/$1.txt)"
-}
 kLog=103 kDestination=101 kBitmap=105 kInstall=1
 
-# Starts a program in a folder; app_pid is the Wine process.
-launch() {  # folder, program, arguments...
-  local dir=$1 prog=$2; shift 2
-  mkdir -p "$dir"
-  note_log "$T/$dir.log"
-  (cd "$dir" && exec timeout 180 /usr/lib/wine/wine64 "$T/$prog" "$@") > "$T/$dir.log" 2>&1 &
-  app_pid=$!
-}
-finish() {  # waits for the program; its exit code in rc
-  set +e; wait "$app_pid"; rc=$?; set -e
-  app_pid=
-}
-find_window() {  # name, seconds -> window id on stdout
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    local w
-    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    if [ -n "$w" ] && xdotool getwindowgeometry "$w" >/dev/null 2>&1; then
-      echo "$w"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-# Clicks at a point given in the dialog's units (347 x 224 in the template).
-click_du() {  # window, x, y
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $(( X + $2 * WIDTH / 347 )) $(( Y + $3 * HEIGHT / 224 )) click 1
-}
 install_button() { click_du "$1" 241 214; }
 cancel_button() { click_du "$1" 308 214; }
 # Presses Return in a message box until it is gone: on a loaded machine a
@@ -102,7 +53,7 @@ close_until_exit() {  # window
 # --- the module alone: no archive, the log shows why; Cancel gives 255 ---
 launch bare bare.exe
 w=$(find_window "$caption" 60) || fail "no start dialog for the bare module"
-wait_for_text bare_module $kLog "The archive is either in unknown format or damaged" 60
+wait_for_text bare_module "$caption" $kLog "The archive is either in unknown format or damaged" 60
 shot bare_module
 cancel_button "$w"
 finish
@@ -111,7 +62,7 @@ expect_code 255 $rc "bare module, Cancel"
 # --- an installer: default instructions, destination; Cancel ---
 launch cancel setup.exe
 w=$(find_window "$caption" 60) || fail "no start dialog"
-wait_for_text installer_start $kLog "Press Install button to start extraction." 60
+wait_for_text installer_start "$caption" $kLog "Press Install button to start extraction." 60
 shot installer_start
 [ "$(xdotool getwindowname "$w")" = "$caption" ] || fail "caption"
 start_controls=$(cat "$ART/installer_start.txt")
@@ -134,7 +85,7 @@ expect_code 255 $rc "Cancel before Install"
 # --- Install extracts into the current folder ---
 launch install setup.exe
 w=$(find_window "$caption" 60) || fail "no start dialog"
-wait_for_text install_start $kLog "Press Install button" 60
+wait_for_text install_start "$caption" $kLog "Press Install button" 60
 install_button "$w"
 finish
 expect_code 0 $rc "Install"
@@ -156,15 +107,15 @@ offset=$(grep -obUa 'zeq-e2e-payload' damaged.exe | tail -1 | cut -d: -f1)
 printf 'J' | dd of=damaged.exe bs=1 seek="$offset" conv=notrunc 2>/dev/null
 launch broken damaged.exe
 w=$(find_window "$caption" 60) || fail "no start dialog"
-wait_for_text damaged_start $kLog "Press Install button" 60
+wait_for_text damaged_start "$caption" $kLog "Press Install button" 60
 install_button "$w"
 box=$(find_window "Error" 30) || fail "no report box"
 shot damaged_report
 dismiss_box "$box"
 # The log shows the work and the failure; the first button reads Close.
-wait_for_text damaged_close $kInstall "Close" 30
+wait_for_text damaged_close "$caption" $kInstall "Close" 30
 shot damaged_close
-damaged_log=$(control_text damaged_log $kLog)
+damaged_log=$(control_text damaged_log "$caption" $kLog)
 for line in "Extracting a.txt" "CRC failed in a.txt" "Extracting sub\\b.bin"; do
   grep -qF -- "$line" <<< "$damaged_log" || fail "the log lacks \"$line\": $damaged_log"
 done
@@ -180,7 +131,7 @@ mkdir -p existing
 printf 'mine\n' > existing/a.txt
 launch existing setup.exe
 w=$(find_window "$caption" 60) || fail "no start dialog"
-wait_for_text existing_start $kLog "Press Install button" 60
+wait_for_text existing_start "$caption" $kLog "Press Install button" 60
 install_button "$w"
 p=$(find_window "Confirm file replace" 60) || fail "no replace prompt for the existing file"
 for _ in $(seq 1 10); do
@@ -200,11 +151,11 @@ mkdir -p blocked
 printf 'x' > blocked/afile
 launch blocked setup.exe
 w=$(find_window "$caption" 60) || fail "no start dialog"
-wait_for_text blocked_start $kLog "Press Install button" 60
+wait_for_text blocked_start "$caption" $kLog "Press Install button" 60
 click_du "$w" 170 162  # the destination field
 xdotool key --window "$w" End shift+Home
 xdotool type --window "$w" --delay 20 'afile\sub'
-wait_for_text blocked_typed $kDestination 'afile\sub' 30
+wait_for_text blocked_typed "$caption" $kDestination 'afile\sub' 30
 install_button "$w"
 box=$(find_window "Error" 30) || fail "no box for the destination"
 shot destination_not_accessible
@@ -222,7 +173,7 @@ head -c 400000000 /dev/zero > big/huge.bin
 rm -rf big
 launch stop bigsetup.exe
 w=$(find_window "$caption" 60) || fail "no start dialog"
-wait_for_text stop_start $kLog "Press Install button" 60
+wait_for_text stop_start "$caption" $kLog "Press Install button" 60
 install_button "$w"
 grown() { [ "$(allocated_kib stop/huge.bin || echo 0)" -ge 4096 ]; }
 wait_until 120 grown || fail "the extraction never got under way (huge.bin did not grow)"

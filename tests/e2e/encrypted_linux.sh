@@ -79,7 +79,7 @@ expect_code 255 "$rc" "encrypted headers with no password available"
 if command -v tmux >/dev/null; then
   socket="zeq-e2e-$$"
   tmux_cleanup() { tmux -L "$socket" kill-server 2>/dev/null || true; }
-  trap tmux_cleanup EXIT
+  at_exit tmux_cleanup
   mkdir "$T/run-typed"
   tmux -L "$socket" new-session -d -s typed -x 120 -y 30 \
     "cd '$T/run-typed' && '$T/setup-headers29-long' /s; echo \$? > '$T/typed-rc'; sleep 30"

@@ -137,6 +137,100 @@ start_wine_display() {
   fi
 }
 
+# Driving the dialogs (after start_wine_display). Windows are found by their
+# exact caption, points given in dialog units of the 347 x 224 templates.
+
+# A picture of the whole display, kept as $ART/NAME.png.
+shot() { import -window root "$ART/$1.png" 2>/dev/null || true; }
+
+# launch FOLDER PROGRAM ARGUMENTS...: starts PROGRAM (a path under $T unless
+# absolute) under Wine in FOLDER, made if missing; its output goes to
+# $T/<folder>.log. finish waits for it and leaves its exit code in $rc.
+launch() {
+  local dir=$1 prog=$2 log
+  shift 2
+  [[ $prog == /* ]] || prog="$T/$prog"
+  log="$T/$(basename "$dir").log"
+  mkdir -p "$dir"
+  note_log "$log"
+  (cd "$dir" && exec timeout 300 /usr/lib/wine/wine64 "$prog" "$@") > "$log" 2>&1 &
+  app_pid=$!
+}
+finish() {
+  set +e; wait "$app_pid"; rc=$?; set -e
+  app_pid=
+}
+
+# find_window CAPTION SECONDS: the id of the shown window of that caption, once
+# it has a geometry; fails after SECONDS.
+find_window() {
+  local w i
+  for ((i = 0; i < $2 * 10; i++)); do
+    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+    if [ -n "$w" ] && xdotool getwindowgeometry "$w" >/dev/null 2>&1; then
+      echo "$w"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+click_du() {  # window, x, y
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $(( X + $2 * WIDTH / 347 )) $(( Y + $3 * HEIGHT / 224 )) click 1
+}
+# Clicks until the window closes (a click can land before the button takes it).
+click_until_gone() {  # window, x, y
+  for _ in $(seq 1 20); do
+    xdotool getwindowgeometry "$1" >/dev/null 2>&1 || return 0
+    click_du "$1" "$2" "$3" 2>/dev/null || true
+    sleep 0.5
+  done
+  fail "the window does not close"
+}
+
+# The controls of the window captioned CAPTION as window_text.exe (beside the
+# module) reads them, one "id<TAB>class<TAB>text" line each, kept as
+# $ART/NAME.txt.
+controls() {  # name, caption
+  timeout 60 /usr/lib/wine/wine64 "$(dirname "$ZEQSFX_EXE")/window_text.exe" "$2" 2>/dev/null |
+    tr -d '\r' > "$ART/$1.txt" || true
+  cat "$ART/$1.txt"
+}
+control_text() {  # name, caption, id
+  controls "$1" "$2" | awk -F'\t' -v id="$3" '$1 == id { print $3; exit }'
+}
+wait_for_text() {  # name, caption, id, text, seconds
+  local i
+  for ((i = 0; i < $5; i++)); do
+    control_text "$1" "$2" "$3" | grep -qF -- "$4" && return 0
+    sleep 1
+  done
+  fail "$1: control $3 of \"$2\" never showed \"$4\" (last read: $ART/$1.txt)"
+}
+
+# Terminal runs under tmux, in the script's own server, in the session named
+# by $session. tmux_run FOLDER COMMAND [COLUMNS ROWS] runs the shell line
+# COMMAND in FOLDER (made if missing) and leaves "EXIT=<code>" on the screen.
+tmux_run() {
+  mkdir -p "$1"
+  tmux kill-session -t "$session" 2>/dev/null || true
+  tmux new-session -d -s "$session" -x "${3:-150}" -y "${4:-50}" \
+    "cd '$1' && $2; echo EXIT=\$?; sleep 60"
+}
+pane() { tmux capture-pane -p -t "$session"; }
+# wait_for TEXT SECONDS: until the screen shows TEXT; if it never does, the
+# screen is kept as $ART/last_pane.txt.
+wait_for() {
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    pane | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  pane > "$ART/last_pane.txt"
+  fail "timed out waiting for: $1"
+}
+
 # Wine for a silent run: the silent run still creates the start dialog (it
 # just never shows it), so Wine needs a display; display_run prefixes the
 # command with xvfb-run when there is none.

@@ -35,14 +35,6 @@ existing() {  # folder: every archived name but f.txt already there
 
 session=zeq_replace_$$
 pane() { tmux capture-pane -p -J -S -200 -t "$session"; }
-wait_for() {  # text, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  pane > "$ART/last_pane.txt"
-  fail "timed out waiting for: $1"
-}
 # Waits until the question about $1 is the last thing on the screen.
 wait_question() {  # file
   for _ in $(seq 1 100); do
@@ -58,11 +50,8 @@ wait_question() {  # file
 }
 start() {  # folder, arguments...
   local dir=$1; shift
-  tmux kill-session -t "$session" 2>/dev/null || true
-  tmux new-session -d -s "$session" -x 150 -y 50 \
-    "cd '$T/$dir' && env $locale_env '$T/setup.bin' $*; echo EXIT=\$?; sleep 60"
+  tmux_run "$T/$dir" "env $locale_env '$T/setup.bin' $*"
 }
-at_exit 'tmux kill-session -t "$session" 2>/dev/null || true'
 
 # --- Yes, No, Rename and Yes to All ---
 existing run1

@@ -71,23 +71,10 @@ in_sub run-replace
 
 # --- interactive under tmux ---
 session=zeq_script_$$
-pane() { tmux capture-pane -p -t "$session"; }
-wait_for() {  # text, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  pane > "$E2E_ARTIFACTS/tty_script_last_pane.txt"
-  fail "timed out waiting for: $1"
-}
 start() {  # folder, program, arguments...
   local dir=$1 prog=$2; shift 2
-  mkdir -p "$dir"
-  tmux kill-session -t "$session" 2>/dev/null || true
-  tmux new-session -d -s "$session" -x 120 -y 40 \
-    "cd '$dir' && '$T/$prog' $*; echo EXIT=\$?; sleep 60"
+  tmux_run "$dir" "'$T/$prog' $*" 120 40
 }
-trap 'tmux kill-session -t "$session" 2>/dev/null || true' EXIT
 
 start "$T/decline" licensed
 wait_for "[a] Accept   [d] Decline" 10

@@ -33,23 +33,10 @@ same_tree silent
 
 # --- interactive under tmux ---
 session=zeq_e2e_$$
-pane() { tmux capture-pane -p -t "$session"; }
-wait_for() {  # text, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  pane > "$ART/last_pane.txt"
-  fail "timed out waiting for: $1"
-}
 start() {  # folder, arguments...
   local dir=$1; shift
-  mkdir -p "$dir"
-  tmux kill-session -t "$session" 2>/dev/null || true
-  tmux new-session -d -s "$session" -x 150 -y 50 \
-    "cd '$dir' && '$T/setup.bin' $*; echo EXIT=\$?; sleep 60"
+  tmux_run "$dir" "'$T/setup.bin' $*"
 }
-at_exit 'tmux kill-session -t "$session" 2>/dev/null || true'
 
 start "$T/cancel"
 wait_for "[Enter] Install" 10

@@ -118,19 +118,7 @@ plain=tree-plain
 mkdir -p $plain/sub; echo one > $plain/a.txt; echo two > $plain/sub/b.txt
 "$ZEQPACK" a -sfx "$ZEQSFX" setup-plain $plain/. > /dev/null
 session=zeq_unix_$$
-pane() { tmux capture-pane -p -t "$session"; }
-wait_for() {
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  pane > "$E2E_ARTIFACTS/unix_entries_pane.txt"
-  fail "timed out waiting for: $1"
-}
-trap 'tmux kill-session -t "$session" 2>/dev/null || true' EXIT
-mkdir tty
-tmux new-session -d -s "$session" -x 150 -y 50 \
-  "cd '$T/tty' && '$T/setup-plain' --target '$T/tty/into'; echo EXIT=\$?; sleep 60"
+tmux_run "$T/tty" "'$T/setup-plain' --target '$T/tty/into'"
 wait_for "[Enter] Install" 10
 pane | grep -qF "Press Enter to start extraction." || fail "instructions speak of buttons"
 pane | grep -qF "Destination folder: $T/tty/into" || fail "--target is not the destination"

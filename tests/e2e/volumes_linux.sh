@@ -68,7 +68,7 @@ if command -v tmux > /dev/null; then
   sock="vol$$"
   tmux -L "$sock" new-session -d -x 150 -y 40 \
     "cd '$T/run-prompt' && '$T/moved/setup.part1' /s; echo \"exit=\$?\" > '$T/prompt.rc'; sleep 30"
-  trap 'tmux -L "$sock" kill-server 2>/dev/null || true' EXIT
+  at_exit 'tmux -L "$sock" kill-server 2>/dev/null || true'
   for _ in $(seq 1 300); do
     tmux -L "$sock" capture-pane -p | grep -q 'Type its path' && break
     sleep 0.1

@@ -151,7 +151,7 @@ touch -d '2021-03-04 05:06:07' times/odd.txt
 # --- Disk full on a small tmpfs (exit 5, nothing left) -------------------
 mkdir small
 if mount -t tmpfs -o size=1m tmpfs small 2> /dev/null; then
-  trap 'umount "$T/small" 2> /dev/null || true' EXIT
+  at_exit 'umount "$T/small" 2> /dev/null || true'
   head -c 3000000 /dev/urandom > big.bin
   check disk-full 5 'cannot write small/full.zeq: No space left on device' \
     -- "$Z" a -m0 small/full.zeq big.bin
@@ -161,7 +161,6 @@ if mount -t tmpfs -o size=1m tmpfs small 2> /dev/null; then
     -- "$Z" a -m0 -sfx "$ZEQSFX" small/setup big.bin
   no_output small/setup
   umount small
-  trap - EXIT
 else
   echo "NOTE: disk-full not checked: mounting a tmpfs was refused"
 fi

@@ -11,7 +11,7 @@ cd "$T"
 seq 1 600000 > big.txt
 socket="zeqpack-progress-$$"
 export TERM=${TERM:-xterm}
-trap 'tmux -L "$socket" kill-server 2> /dev/null || true' EXIT
+at_exit 'tmux -L "$socket" kill-server 2> /dev/null || true'
 
 # Runs zeqpack with the words given in a tmux pane and waits, reading the
 # pane, for a progress line; the pane is kept in $T/pane-NAME.txt.
