@@ -17,6 +17,15 @@ void CopyCut(char* out, size_t outSize, const char* from, size_t length) {
   out[length] = 0;
 }
 
+// Character by character, so that a trail byte equal to `from` in a
+// double-byte code page stays as it is.
+void ReplaceSeparator(char* path, char from, char to) {
+  const LeadByteTable& table = ProcessLeadBytes();
+  for (char* p = path; *p != 0; p = NextChar(table, p)) {
+    if (*p == from) *p = to;
+  }
+}
+
 }  // namespace
 
 char* NamePart(const char* path) {
@@ -87,10 +96,11 @@ void ToBackslashes(char* path, char* out, size_t outSize) {
     std::memcpy(out, path, length + 1);
     target = out;
   }
-  const LeadByteTable& table = ProcessLeadBytes();
-  for (char* p = target; *p != 0; p = NextChar(table, p)) {
-    if (*p == '/') *p = '\\';
-  }
+  ReplaceSeparator(target, '/', '\\');
+}
+
+void ToSlashes(char* path) {
+  ReplaceSeparator(path, '\\', '/');
 }
 
 bool IsDriveLetterPath(const char* path) {

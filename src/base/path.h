@@ -37,6 +37,8 @@ void CutNamePart(char* path);
 // Turns every '/' into '\': in place without an output buffer, else in a
 // copy; a path that does not fit the output gives an empty output.
 void ToBackslashes(char* path, char* out = nullptr, size_t outSize = 0);
+// Turns every '\' into '/' in place: a stored name as POSIX systems show it.
+void ToSlashes(char* path);
 // A letter (upper-cased through the OEM rule) and a colon.
 bool IsDriveLetterPath(const char* path);
 // "X:\" for a drive path, "\\server\share\" for a UNC path ("\\server\share"

@@ -1,7 +1,5 @@
 #include "extract/unix_entries.h"
 
-#include <algorithm>
-
 #include "archive/block_format.h"
 #include "base/error_state.h"
 #include "base/messages.h"
@@ -20,11 +18,6 @@ namespace {
 constexpr uint32_t kTypeMask = 0xF000;
 constexpr uint32_t kTypeLink = 0xA000;
 constexpr uint32_t kPermissionMask = 0777;
-
-std::string WithSlashes(std::string name) {
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return name;
-}
 
 }  // namespace
 
@@ -51,7 +44,8 @@ void UnixEntries::AddFolder(const char* name, const char16_t* wide, uint32_t mod
 }
 
 void UnixEntries::AddLink(const char* relative, const char* name, std::string target) {
-  std::string r = WithSlashes(relative);
+  std::string r = relative;
+  ToSlashes(r.data());
   linkNames_.insert(r);
   links_.push_back({r, name, std::move(target)});
 }

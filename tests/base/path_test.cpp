@@ -124,6 +124,12 @@ TEST(Path, ToBackslashes) {
   char dbcs[] = "\x81/a/";
   ToBackslashes(dbcs);
   EXPECT_STREQ(dbcs, "\x81/a\\");
+
+  // The other way: 0x5C is a Shift-JIS trail byte (0x95 0x5C is one
+  // character), which must survive.
+  char stored[] = "d\\\x95\\x\\";
+  ToSlashes(stored);
+  EXPECT_STREQ(stored, "d/\x95\\x/");
 }
 
 TEST(Path, DriveLetterAndRoot) {

@@ -14,7 +14,7 @@ for switches in "${LZ_VARIANTS[@]}"; do
   "$ZEQPACK" l "$T/setup-$name" > "$T/list-$name.log" || fail "zeqpack l ($name) failed"
   want_method=m3
   case "$switches" in *-m5*) want_method=m5 ;; esac
-  grep -Eq " $want_method\+? +big\\\\headers\.txt\$" "$T/list-$name.log" ||
+  grep -Eq " $want_method\+? +big/headers\.txt\$" "$T/list-$name.log" ||
     fail "$name: headers.txt not listed with method $want_method"
   case "$switches" in
     *-s*) grep -q '^Solid archive' "$T/list-$name.log" || fail "$name: not listed as solid"

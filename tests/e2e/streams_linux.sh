@@ -71,7 +71,7 @@ done
 "$ZEQPACK" l "$T/setup-lz" > "$T/list.log" || fail "zeqpack l failed"
 grep -A3 'readme.txt$' "$T/list.log" | grep -q '^+S .* :comment$' || fail "l shows no stream :comment"
 grep -q '^+S .* :café$' "$T/list.log" || fail "l shows no stream :café"
-grep -A1 'docs\\sub$' "$T/list.log" | grep -q ':folder$' || fail "l shows no stream of the folder"
+grep -A1 'docs/sub$' "$T/list.log" | grep -q ':folder$' || fail "l shows no stream of the folder"
 
 # A damaged stream: its check fails (exit 3, no line: the report has no
 # text); the file itself, the other streams and the later files are intact.

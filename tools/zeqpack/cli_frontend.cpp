@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/file_time.h"
+#include "base/path.h"
 #include "file/output_names.h"
 #include "zeqpack/lib/archive/safe_output.h"
 
@@ -20,13 +21,15 @@ void CliFrontend::Print(std::FILE* stream, const std::string& text) {
 }
 
 void CliFrontend::AppendLogLine(bool bold, const char* text) {
+  // The core names entries as stored; shown here as this system writes paths.
+  std::string line = text;
+  ToSlashes(line.data());
   if (bold) {
-    errorLines.push_back(text);
-    Print(stderr, text);
+    errorLines.push_back(line);
+    Print(stderr, line);
     return;
   }
   if (quiet) return;
-  std::string line = text;
   // The core's file lines speak of extracting; a test writes nothing.
   if (testing) {
     for (const char* prefix : {"Extracting from ", "Extracting "}) {

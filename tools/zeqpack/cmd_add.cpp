@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/path.h"
 #include "cli_frontend.h"
 #include "commands.h"
 #include "comment_file.h"
@@ -151,6 +152,7 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
     noted += builder.Notes().size();
     if (!switches.quiet) {
       std::string line = "Adding " + item.archiveName;
+      ToSlashes(line.data());
       if (!item.isFolder) {
         line += "  " + RatioText(builder.LastPackedSize(), item.size) + " " + builder.LastCoding();
       }

@@ -9,6 +9,7 @@
 #include "archive/volume_switch.h"
 #include "base/charset.h"
 #include "base/error_state.h"
+#include "base/path.h"
 #include "cli_frontend.h"
 #include "commands.h"
 #include "comment_file.h"
@@ -38,6 +39,7 @@ void PrintEntry(FileEntry& e) {
   if (!(e.Has(EntryFlag::UnicodeName) && WideToAnsi(e.wideName, name, sizeof name))) {
     CopyOem(e.name, name, sizeof name);
   }
+  ToSlashes(name);
   const TimeFields& t = e.mtime;
   std::string ratio =
       e.IsFolder() ? "" : RatioText(static_cast<uint64_t>(e.packedSize), e.unpackedSize);
