@@ -1,6 +1,7 @@
 # Translated installers under Wine and Xvfb: a German installer (its block
 # made by zeqpack from translations/de.txt) shows its license dialog, start
-# dialog, log lines and error box in German and its start dialog 120 % wide;
+# dialog, log lines, error box and replace prompt in German and its start
+# dialog 120 % wide;
 # a right-to-left block mirrors the dialog; an installer without a block
 # stays English. Texts are read back from the windows by window_text.exe;
 # screenshots and the texts go to the artifacts folder.
@@ -33,10 +34,10 @@ wait_for_text() {  # name, caption, id, text, seconds
   done
   fail "$1: control $3 of \"$2\" never showed \"$4\" (last read: $ART/$1.txt)"
 }
-launch() {  # folder, program
+launch() {  # folder, program, arguments...
   mkdir -p "$1"
   note_log "$T/$1.log"
-  (cd "$1" && exec timeout 180 /usr/lib/wine/wine64 "$T/$2") > "$T/$1.log" 2>&1 &
+  (cd "$1" && exec timeout 180 /usr/lib/wine/wine64 "$T/$2" "${@:3}") > "$T/$1.log" 2>&1 &
   app_pid=$!
 }
 finish() {
@@ -61,15 +62,16 @@ width_of() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "$WIDTH"; }
 # second one never reaches the window behind it.
 window_shown() { xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -qx "$1"; }
 window_gone() { ! window_shown "$1" "$2"; }
-press_return_until_gone() {  # window, caption
+press_until_gone() {  # window, caption, key
   for _ in $(seq 1 5); do
     window_shown "$1" "$2" || return 0
     xdotool windowfocus "$1" 2>/dev/null || true
-    xdotool key --window "$1" Return 2>/dev/null || true
+    xdotool key --window "$1" "$3" 2>/dev/null || true
     wait_until 10 window_gone "$1" "$2" && return 0
   done
   fail "the window \"$2\" does not close"
 }
+press_return_until_gone() { press_until_gone "$1" "$2" Return; }
 
 mkdir -p src
 printf 'zeq-e2e-payload\n' > src/a.txt
@@ -78,6 +80,8 @@ printf 'License\n{\nDiese Lizenz gilt.\n}\n' > license.txt
 "$ZEQPACK" a -q -m0 -c license.txt -msg "$german" -sfx "$ZEQSFX_EXE" de.exe src/. ||
   fail "zeqpack -msg failed"
 "$ZEQPACK" a -q -m0 -sfx "$ZEQSFX_EXE" en.exe src/. >/dev/null
+"$ZEQPACK" a -q -m0 -msg "$german" -sfx "$ZEQSFX_EXE" de-replace.exe src/. ||
+  fail "zeqpack -msg failed"
 # The block sits between the module and the archive; zeqpack still finds
 # the archive behind it.
 "$ZEQPACK" t de.exe > test-de.log || fail "zeqpack t of the German installer"
@@ -142,6 +146,32 @@ press_return_until_gone "$w" "$german_caption"
 finish
 expect_code 3 $rc "German installer with a damaged file"
 cmp -s src/a.txt de/a.txt || fail "a.txt not extracted by the German installer"
+
+# --- the German replace prompt over two existing files: Ja replaces, Nein keeps ---
+mkdir -p de-replace
+printf 'old a\n' > de-replace/a.txt
+printf 'old b\n' > de-replace/b.txt
+prompt="Ersetzen der Datei bestätigen"
+launch de-replace de-replace.exe /s
+w=$(find_window "$prompt" 60) || fail "no replace prompt captioned \"$prompt\""
+wait_for_text de_replace "$prompt" 101 a.txt 30
+shot de_replace
+for line in $'Static\tDie folgende Datei ist bereits vorhanden' $'Static\tMöchten Sie die vorhandene Datei' \
+  $'Static\tdurch diese ersetzen?' $'104\tStatic\t6 Bytes' $'105\tStatic\t16 Bytes' \
+  $'106\tStatic\tgeändert am ' $'107\tStatic\tgeändert am ' $'108\tButton\t&Ja' \
+  $'111\tButton\tJa, &alle' $'110\tButton\t&Umbenennen' $'109\tButton\t&Nein' \
+  $'112\tButton\tNein, &keine' $'113\tButton\tA&bbrechen'; do
+  grep -qF -- "$line" "$ART/de_replace.txt" || fail "the replace prompt lacks \"$line\""
+done
+# The German mnemonics answer: J(a) for a.txt, N(ein) for b.txt.
+press_until_gone "$w" "$prompt" j
+w=$(find_window "$prompt" 60) || fail "no replace prompt for b.txt"
+wait_for_text de_replace_b "$prompt" 101 b.txt 30
+press_until_gone "$w" "$prompt" n
+finish
+expect_code 0 $rc "German installer over existing files"
+cmp -s src/a.txt de-replace/a.txt || fail "Ja did not replace a.txt"
+[ "$(cat de-replace/b.txt)" = "old b" ] || fail "Nein did not keep b.txt"
 
 # --- right to left: the dialog is mirrored, its texts stay English ---
 launch rtl rtl.exe
