@@ -72,6 +72,15 @@ constexpr Entry kStrings[] = {
     {172,
      "Cannot set the extended attribute %s on %s: %s (later ones that cannot be set are not "
      "reported)"},
+    {173, "[Enter] %s   [b] %s   [c] %s: "},
+    {174, "[Enter] %s   [c] %s: "},
+    {175, "[Enter] %s: "},
+    {176, "[a] %s   [d] %s: "},
+    {177, "-- [Enter] more   "},
+    {178, "[r] Retry   [c] Cancel: "},
+    {179, "[y] Yes   [n] No: "},
+    {180, "Type its path, or press [Enter] to try again   [c] %s: "},
+    {181, "Password: "},
 };
 
 MessageTranslator gTranslator = nullptr;

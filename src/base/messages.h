@@ -60,6 +60,17 @@ enum MessageId : int32_t {
   kMsgRenameTo = 171,
   // Systems that keep alternate data streams as extended attributes.
   kMsgStreamNotKept = 172,
+  // The terminal's other questions: letters in one-character brackets
+  // answer them, "%s" are the dialog's labels.
+  kMsgStartQuestion = 173,
+  kMsgStartQuestionFixed = 174,
+  kMsgCloseQuestion = 175,
+  kMsgLicenseQuestion = 176,
+  kMsgLicenseMore = 177,
+  kMsgRetryQuestion = 178,
+  kMsgYesNoQuestion = 179,
+  kMsgVolumeQuestion = 180,
+  kMsgPassword = 181,
 };
 
 // The built-in text of an id; "" for ids the table does not have.

@@ -15,6 +15,7 @@
 #include "html/html_text.h"
 #include "ui/tty/terminal.h"
 #include "ui/tty/tty_messages.h"
+#include "ui/tty/tty_question.h"
 
 namespace zeq {
 
@@ -169,24 +170,29 @@ int32_t TtyDialogs::AskUser() {
   EraseProgress();
   std::string line;
   if (closing) {
-    tty::WriteOut("[Enter] " + installLabel_ + ": ");
+    tty::WriteOut(tty::MakeQuestion(kMsgCloseQuestion, {installLabel_}, 0).text);
     return tty::ReadLine(line) == tty::ReadResult::Line ? kCtlInstall : kCtlCancel;
   }
+  const bool canBrowse = (browseEnabled_ || destinationEnabled_) && !destinationForced_;
+  const std::string cancel = tty::DialogText("STARTDLG", "Cancel");
+  // The answers after Install: Browse (when it can be used) and Cancel.
+  const tty::Question q =
+      canBrowse
+          ? tty::MakeQuestion(kMsgStartQuestion,
+                              {installLabel_, tty::DialogText("STARTDLG", "Bro&wse..."), cancel}, 2)
+          : tty::MakeQuestion(kMsgStartQuestionFixed, {installLabel_, cancel}, 1);
   while (true) {
-    std::string prompt = tty::DialogText("STARTDLG", "&Destination folder") + ": " +
-                         NativePath(destination_) + "\n[Enter] " + installLabel_;
-    const bool canBrowse = (browseEnabled_ || destinationEnabled_) && !destinationForced_;
-    if (canBrowse) prompt += "   [b] " + tty::DialogText("STARTDLG", "Bro&wse...");
-    prompt += "   [c] " + tty::DialogText("STARTDLG", "Cancel") + ": ";
-    tty::WriteOut(prompt);
+    tty::WriteOut(tty::DialogText("STARTDLG", "&Destination folder") + ": " +
+                  NativePath(destination_) + "\n" + q.text);
     tty::ReadResult r = tty::ReadLine(line);
     if (r != tty::ReadResult::Line) {
       tty::WriteOut("\n");
       return kCtlCancel;
     }
     if (line.empty()) return kCtlInstall;
-    if (line == "c" || line == "C") return kCtlCancel;
-    if ((line == "b" || line == "B") && canBrowse) return kCtlBrowse;
+    const int answer = tty::AnswerOf(line, q.letters);
+    if (answer == (canBrowse ? 1 : 0)) return kCtlCancel;
+    if (answer == 0 && canBrowse) return kCtlBrowse;
   }
 }
 
@@ -208,18 +214,19 @@ int32_t TtyDialogs::RunLicenseDialog() {
   std::string line;
   // One question: Accept, Decline, or (any other line) nothing decided yet;
   // the end of input declines.
-  const std::string answers = "[a] " + tty::DialogText("LICENSEDLG", "Accept") + "   [d] " +
-                              tty::DialogText("LICENSEDLG", "Decline") + ": ";
+  const tty::Question q = tty::MakeQuestion(
+      kMsgLicenseQuestion,
+      {tty::DialogText("LICENSEDLG", "Accept"), tty::DialogText("LICENSEDLG", "Decline")}, 2);
   auto AskLicenseAnswer = [&](const std::string& prompt) {
     tty::WriteOut(prompt);
     if (tty::ReadLine(line) != tty::ReadResult::Line) {
       tty::WriteOut("\n");
       LicenseDialogCommand(license, kCtlCancel);
-    } else if (line == "a" || line == "A") {
-      LicenseDialogCommand(license, kCtlInstall);
-    } else if (line == "d" || line == "D") {
-      LicenseDialogCommand(license, kCtlCancel);
+      return;
     }
+    const int answer = tty::AnswerOf(line, q.letters);
+    if (answer == 0) LicenseDialogCommand(license, kCtlInstall);
+    if (answer == 1) LicenseDialogCommand(license, kCtlCancel);
   };
   const std::vector<std::string> lines = WrapLines(license.text, columns > 2 ? columns - 1 : 1);
   size_t at = 0;
@@ -228,11 +235,11 @@ int32_t TtyDialogs::RunLicenseDialog() {
     for (int used = 0; used < pageRows && at < lines.size(); ++used) page += lines[at++] + "\n";
     tty::WriteOut(page);
     if (at >= lines.size()) break;
-    AskLicenseAnswer("-- [Enter] more   " + answers);
+    AskLicenseAnswer(LoadMessage(kMsgLicenseMore) + q.text);
   }
   if (license.result < 0) tty::WriteOut("\n");
   while (license.result < 0) {
-    AskLicenseAnswer(answers);
+    AskLicenseAnswer(q.text);
   }
   tty::WriteOut("\n");
   return license.result;
@@ -277,17 +284,17 @@ int32_t TtyDialogs::ShowMessageBox(const char* text, const char* caption, uint32
   if (buttons != kBoxRetryCancel && buttons != kBoxYesNo) return kAnswerOk;
   const bool retry = buttons == kBoxRetryCancel;
   if (!interactive_) return retry ? kAnswerCancel : kAnswerNo;
+  const tty::Question q = tty::MakeQuestion(retry ? kMsgRetryQuestion : kMsgYesNoQuestion, {}, 2);
+  const int32_t answers[2] = {retry ? kAnswerRetry : kAnswerYes, retry ? kAnswerCancel : kAnswerNo};
   std::string line;
   while (true) {
-    tty::WriteOut(retry ? "[r] Retry   [c] Cancel: " : "[y] Yes   [n] No: ");
+    tty::WriteOut(q.text);
     if (tty::ReadLine(line) != tty::ReadResult::Line) {
       tty::WriteOut("\n");
-      return retry ? kAnswerCancel : kAnswerNo;
+      return answers[1];
     }
-    if (retry && (line == "r" || line == "R")) return kAnswerRetry;
-    if (retry && (line == "c" || line == "C")) return kAnswerCancel;
-    if (!retry && (line == "y" || line == "Y")) return kAnswerYes;
-    if (!retry && (line == "n" || line == "N")) return kAnswerNo;
+    const int answer = tty::AnswerOf(line, q.letters);
+    if (answer >= 0) return answers[answer];
   }
 }
 

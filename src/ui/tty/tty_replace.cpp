@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <iterator>
 #include <string>
 
 #include "base/file_time.h"
@@ -12,6 +13,7 @@
 #include "ui/tty/locale_format.h"
 #include "ui/tty/terminal.h"
 #include "ui/tty/tty_dialogs.h"
+#include "ui/tty/tty_question.h"
 
 namespace zeq {
 
@@ -71,9 +73,13 @@ int32_t TtyDialogs::RunReplaceDialog(const char* name, uint64_t newFileSize, uin
   DosToFields(newFileTime, t);  // DOS times are local already
   text += TimeLine(t) + "\n";
   tty::WriteOut(text);
+  // The answers in the order the question lists them.
+  static constexpr int32_t kAnswers[] = {AnswerYes, AnswerYesToAll, AnswerRename,
+                                         AnswerNo,  AnswerNoToAll,  AnswerCancel};
+  const tty::Question q = tty::MakeQuestion(kMsgReplaceChoices, {}, std::size(kAnswers));
   std::string line;
   for (;;) {
-    tty::WriteOut(LoadMessage(kMsgReplaceChoices));
+    tty::WriteOut(q.text);
     switch (tty::ReadLine(line)) {
       case tty::ReadResult::Interrupted:
         tty::WriteOut("\n");
@@ -84,23 +90,8 @@ int32_t TtyDialogs::RunReplaceDialog(const char* name, uint64_t newFileSize, uin
       case tty::ReadResult::Line:
         break;
     }
-    if (line.size() != 1) continue;
-    switch (line[0] | 0x20) {
-      case 'y':
-        return AnswerYes;
-      case 'a':
-        return AnswerYesToAll;
-      case 'r':
-        return AnswerRename;
-      case 'n':
-        return AnswerNo;
-      case 'l':
-        return AnswerNoToAll;
-      case 'c':
-        return AnswerCancel;
-      default:
-        break;
-    }
+    const int answer = tty::AnswerOf(line, q.letters);
+    if (answer >= 0) return kAnswers[answer];
   }
 }
 

@@ -43,7 +43,10 @@ std::vector<EnglishText> InstallerTexts() {
   for (int32_t id = kFirstId; id <= kLastId; ++id) {
     const char* text = DefaultMessage(id);
     if (*text == '\0') continue;
-    out.push_back({kStringKind, "", text, "string " + std::to_string(id)});
+    // A terminal question: its bracketed letters are the keys that answer it.
+    const bool question = std::string(text).find("] ") != std::string::npos;
+    out.push_back({kStringKind, "", text,
+                   "string " + std::to_string(id) + (question ? ", keys in [ ]" : "")});
     const char* terminal = TerminalMessage(id);
     if (terminal != nullptr) {
       out.push_back({kStringKind, "", terminal, "string " + std::to_string(id) + ", terminal"});
