@@ -1,14 +1,12 @@
 # Translated installers under Wine and Xvfb: a German installer (its block
 # made by zeqpack from translations/de.txt) shows its license dialog, start
 # dialog, log lines, error box and replace prompt in German and its start
-# dialog 120 % wide;
-# a right-to-left block mirrors the dialog; an installer without a block
-# stays English. Texts are read back from the windows by window_text.exe;
+# dialog 120 % wide; a right-to-left block mirrors the dialog; an installer
+# without a block stays English. Texts are read back from the windows by window_text.exe;
 # screenshots and the texts go to the artifacts folder.
 source "$E2E_LIB"
 require_dialog_tools Xvfb xdotool import
-window_text_exe="$(dirname "$ZEQSFX_EXE")/window_text.exe"
-[ -f "$window_text_exe" ] || skip "no window_text.exe beside the module"
+[ -f "$(dirname "$ZEQSFX_EXE")/window_text.exe" ] || skip "no window_text.exe beside the module"
 german="$(dirname "$E2E_LIB")/../../translations/de.txt"
 [ -f "$german" ] || fail "no German translation at $german"
 
@@ -16,52 +14,12 @@ new_scratch dialog_l10n_wine
 cd "$T"
 start_wine_display
 
-shot() { import -window root "$ART/$1.png" 2>/dev/null || true; }
-# The controls of the window captioned $2, one line each, kept as $ART/$1.txt.
-controls() {  # name, caption
-  timeout 60 /usr/lib/wine/wine64 "$window_text_exe" "$2" 2>/dev/null | tr -d '\r' \
-    > "$ART/$1.txt" || true
-  cat "$ART/$1.txt"
-}
-control_text() {  # name, caption, id
-  controls "$1" "$2" | awk -F'\t' -v id="$3" '$1 == id { print $3; exit }'
-}
-wait_for_text() {  # name, caption, id, text, seconds
-  local i
-  for ((i = 0; i < $5; i++)); do
-    control_text "$1" "$2" "$3" | grep -qF -- "$4" && return 0
-    sleep 1
-  done
-  fail "$1: control $3 of \"$2\" never showed \"$4\" (last read: $ART/$1.txt)"
-}
-launch() {  # folder, program, arguments...
-  mkdir -p "$1"
-  note_log "$T/$1.log"
-  (cd "$1" && exec timeout 180 /usr/lib/wine/wine64 "$T/$2" "${@:3}") > "$T/$1.log" 2>&1 &
-  app_pid=$!
-}
-finish() {
-  set +e; wait "$app_pid"; rc=$?; set -e
-  app_pid=
-}
-find_window() {  # caption, seconds -> window id
-  local w
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
-    if [ -n "$w" ] && xdotool getwindowgeometry "$w" >/dev/null 2>&1; then
-      echo "$w"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
 width_of() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "$WIDTH"; }
-# Presses Return in window $1 until it has gone (a key may arrive before
-# the window has the focus), waiting long enough between two presses that a
-# second one never reaches the window behind it.
 window_shown() { xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -qx "$1"; }
 window_gone() { ! window_shown "$1" "$2"; }
+# Presses the key in window $1 until it has gone (a key may arrive before
+# the window has the focus), waiting long enough between two presses that a
+# second one never reaches the window behind it.
 press_until_gone() {  # window, caption, key
   for _ in $(seq 1 5); do
     window_shown "$1" "$2" || return 0

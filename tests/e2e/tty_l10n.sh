@@ -32,21 +32,8 @@ expect_code 255 $rc "no terminal"
 grep -qF "Nichts wurde installiert" none/err.txt || fail "the no-terminal note is not German"
 
 session=zeq_e2e_l10n_$$
-pane() { tmux capture-pane -p -t "$session"; }
-wait_for() {  # text, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  pane > "$ART/last_pane.txt"
-  fail "timed out waiting for: $1"
-}
-start() {  # folder, program
-  mkdir -p "$1"
-  tmux kill-session -t "$session" 2>/dev/null || true
-  tmux new-session -d -s "$session" -x 150 -y 50 "cd '$1' && '$T/$2'; echo EXIT=\$?; sleep 60"
-}
-at_exit 'tmux kill-session -t "$session" 2>/dev/null || true'
+# Runs program $2 of the scratch folder in folder $1.
+start() { tmux_run "$1" "'$T/$2'"; }
 
 # --- license, start question, log and summary ---
 start "$T/install" setup.bin
