@@ -51,6 +51,11 @@ for text in "== Ombrel selbstentpackendes Archiv ==" "Zielordner: $T/install" \
   "Geben Sie d und dann einen Pfad ein"; do
   pane | grep -qF -- "$text" || fail "the start question lacks \"$text\""
 done
+# "d" (Durchsuchen) asks for the folder; an empty line keeps it.
+tmux send-keys -t "$session" d Enter
+wait_for "Zielordner auswählen [$T/install]:" 10
+tmux send-keys -t "$session" Enter
+wait_until 10 eval '[ "$(pane | grep -cF "[a] Abbrechen:")" -ge 2 ]' || fail "no start question again"
 tmux send-keys -t "$session" Enter
 wait_for "EXIT=0" 20
 pane > "$ART/installed.txt"
