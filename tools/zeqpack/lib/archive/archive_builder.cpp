@@ -86,6 +86,12 @@ bool ArchiveBuilder::Begin(const std::string& path, const std::string& modulePat
     installer_ = true;
   }
   encoder_ = std::make_unique<EntryEncoder>(options_.level, options_.solid, options_.coding);
+  subBlockEncoder_ = std::make_unique<EntryEncoder>(options_.level, false, options_.coding);
+  // Every item gets the same descriptor: packed once, encrypted per item.
+  if (!options_.securityDescriptor.empty()) {
+    PackFileSubBlock(kSecuritySubBlock, {}, options_.securityDescriptor, *subBlockEncoder_,
+                     securityBlock_);
+  }
   ArchiveWriter w;
   w.AddMarker();
   MainHeaderSpec main;

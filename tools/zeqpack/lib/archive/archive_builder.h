@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zeqpack/lib/archive/archive_writer.h"
 #include "zeqpack/lib/archive/comment_block.h"
 #include "zeqpack/lib/archive/safe_output.h"
 #include "zeqpack/lib/archive/tree_names.h"
@@ -19,8 +20,6 @@
 #include "zeqpack/lib/lz/lz_encoder.h"
 
 namespace zeq {
-
-struct EntrySpec;
 
 struct BuildOptions {
   NameForm nameForm = NameForm::Auto;
@@ -93,6 +92,9 @@ class ArchiveBuilder {
   std::FILE* out_ = nullptr;  // output_'s file
   bool installer_ = false;    // a module leads the archive
   std::unique_ptr<EntryEncoder> encoder_;
+  // Sub-blocks are packed each on its own, with one encoder for all.
+  std::unique_ptr<EntryEncoder> subBlockEncoder_;
+  EntrySpec securityBlock_;  // the packed "ACL" sub-block of every item
   EntryCipher entryCipher_{options_.encryption};
   HeaderCipher headerCipher_{options_.encryption};
   bool encryptHeaders_ = false;

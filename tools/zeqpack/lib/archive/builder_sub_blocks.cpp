@@ -13,18 +13,17 @@ bool ArchiveBuilder::AddSubBlocks(const TreeItem& item) {
   // Streams of an encrypted file are as secret as the file.
   EntryCipher* cipher = !item.isFolder && options_.encryption.Enabled() ? &entryCipher_ : nullptr;
   std::vector<EntrySpec> blocks;
-  if (!options_.securityDescriptor.empty()) {
-    blocks.emplace_back();
-    if (!MakeFileSubBlock(kSecuritySubBlock, {}, options_.securityDescriptor, options_.level,
-                          options_.coding, cipher, blocks.back())) {
-      return Fail(BuildFailure::Create, "the system gave no random salt");
-    }
-  }
+  if (!options_.securityDescriptor.empty()) blocks.push_back(securityBlock_);
   for (const FileStream& stream : streams) {
     blocks.emplace_back();
-    if (!MakeFileSubBlock(kStreamSubBlock, stream.storedName, stream.data, options_.level,
-                          options_.coding, cipher, blocks.back())) {
-      return Fail(BuildFailure::Create, "the system gave no random salt");
+    PackFileSubBlock(kStreamSubBlock, stream.storedName, stream.data, *subBlockEncoder_,
+                     blocks.back());
+  }
+  if (cipher != nullptr) {
+    for (EntrySpec& spec : blocks) {
+      if (!EncryptSubBlock(*cipher, spec)) {
+        return Fail(BuildFailure::Create, "the system gave no random salt");
+      }
     }
   }
   for (const EntrySpec& spec : blocks) {

@@ -11,9 +11,8 @@ constexpr uint8_t kCreatorWindows = 2;
 
 }  // namespace
 
-bool MakeFileSubBlock(const char* kind, const std::vector<uint8_t>& extraData,
-                      const std::vector<uint8_t>& data, int level, const CodingOptions& coding,
-                      EntryCipher* cipher, EntrySpec& spec) {
+void PackFileSubBlock(const char* kind, const std::vector<uint8_t>& extraData,
+                      const std::vector<uint8_t>& data, EntryEncoder& encoder, EntrySpec& spec) {
   spec = EntrySpec{};
   spec.type = BlockType::Sub;
   spec.name = kind;
@@ -25,17 +24,22 @@ bool MakeFileSubBlock(const char* kind, const std::vector<uint8_t>& extraData,
   spec.method = kMethodStored;
   spec.needVersion = kStoredVersion;
   spec.data = data;
-  if (level > 0 && !data.empty()) {
-    EntryEncoder encoder(level, false, coding);
-    PackedEntry packed;
-    encoder.Encode(data.data(), data.size(), packed);
-    if (!packed.Stored()) {
-      spec.method = packed.method;
-      spec.needVersion = packed.needVersion;
-      spec.data = std::move(packed.packed);
-    }
+  // Level 0 and empty data come back stored.
+  PackedEntry packed;
+  encoder.Encode(data.data(), data.size(), packed);
+  if (!packed.Stored()) {
+    spec.method = packed.method;
+    spec.needVersion = packed.needVersion;
+    spec.data = std::move(packed.packed);
   }
   spec.packedSize = spec.data.size();
+}
+
+bool MakeFileSubBlock(const char* kind, const std::vector<uint8_t>& extraData,
+                      const std::vector<uint8_t>& data, int level, const CodingOptions& coding,
+                      EntryCipher* cipher, EntrySpec& spec) {
+  EntryEncoder encoder(level, false, coding);
+  PackFileSubBlock(kind, extraData, data, encoder, spec);
   return cipher == nullptr || EncryptSubBlock(*cipher, spec);
 }
 

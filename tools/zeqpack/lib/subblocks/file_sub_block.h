@@ -22,10 +22,15 @@ inline constexpr char kSecuritySubBlock[] = "ACL";
 // gets no random salt.
 bool EncryptSubBlock(EntryCipher& cipher, EntrySpec& spec);
 
-// `kind` is kStreamSubBlock or kSecuritySubBlock. The data is stored at
-// level 0 or when packing does not pay, else packed at `level`; with a
-// cipher it is then encrypted (with a salt of its own when the cipher makes
-// salts). False when the cipher gets no random salt.
+// `kind` is kStreamSubBlock or kSecuritySubBlock. The data is stored when
+// `encoder` (not solid) stores it or packing does not pay, else packed by it.
+// The encoder's tables are large: a builder keeps one for all its sub-blocks.
+void PackFileSubBlock(const char* kind, const std::vector<uint8_t>& extraData,
+                      const std::vector<uint8_t>& data, EntryEncoder& encoder, EntrySpec& spec);
+
+// The same with an encoder of its own at `level` (0 stores); with a cipher
+// the sub-block is then encrypted (with a salt of its own when the cipher
+// makes salts). False when the cipher gets no random salt.
 bool MakeFileSubBlock(const char* kind, const std::vector<uint8_t>& extraData,
                       const std::vector<uint8_t>& data, int level, const CodingOptions& coding,
                       EntryCipher* cipher, EntrySpec& spec);
