@@ -23,16 +23,12 @@ constexpr uint32_t kCopyBlock = 65536;
 // this. A damaged size must not end the installer for want of memory.
 constexpr uint32_t kMemoryLimit = 64u << 20;
 
-// Versions from this one on hash the password without changing it.
-constexpr uint8_t kPreserveInputVersion = 36;
-
 // Keys the pipe with the reader's password; without one the data stays
 // unread (and nobody is asked: a comment is read before any question).
 bool SetUpSubBlockCipher(ArchiveReader& reader, DataPipe& pipe, const FileEntry& e) {
   const char* password = reader.options->password;
   if (password == nullptr || password[0] == '\0') return false;
-  SetPipeDecryption(pipe, e.needVersion, password, e.needVersion >= kPreserveInputVersion,
-                    e.Has(EntryFlag::HasSalt) ? e.salt : nullptr);
+  SetPipeDecryption(pipe, e, password);
   return true;
 }
 

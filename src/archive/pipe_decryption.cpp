@@ -1,5 +1,6 @@
 #include "archive/pipe_decryption.h"
 
+#include "archive/block_format.h"
 #include "archive/data_pipe.h"
 #include "crypto/password_key.h"
 
@@ -11,10 +12,10 @@ constexpr int32_t kFirstAesVersion = 29;
 
 }  // namespace
 
-void SetPipeDecryption(DataPipe& pipe, int32_t version, const char* password, bool preserveInput,
-                       const uint8_t* salt) {
+void SetPipeDecryption(DataPipe& pipe, const FileEntry& entry, const char* password) {
   bool havePassword = password != nullptr && password[0] != '\0';
-  pipe.decryptVersion = havePassword ? version : 0;
+  const int32_t version = entry.needVersion;
+  pipe.decryptVersion = havePassword && entry.Has(EntryFlag::Encrypted) ? version : 0;
   if (pipe.decryptVersion == 0) return;
   if (version < kFirstAesVersion) {
     // Nothing is derived; a zero key keeps the result the same every time
@@ -23,7 +24,9 @@ void SetPipeDecryption(DataPipe& pipe, int32_t version, const char* password, bo
     AesSetKey(pipe.decryptor, zero, kAesDecrypt, zero);
     return;
   }
-  KeyFromPassword(pipe.decryptor, salt, password, preserveInput, false);
+  // The newest version hashes the password without changing it.
+  KeyFromPassword(pipe.decryptor, entry.Has(EntryFlag::HasSalt) ? entry.salt : nullptr, password,
+                  version >= kNewestVersion, false);
 }
 
 }  // namespace zeq

@@ -1,16 +1,15 @@
 // Keys a data pipe for the entry it is about to carry.
 #pragma once
 
-#include <cstdint>
-
 namespace zeq {
 
 class DataPipe;
+struct FileEntry;
 
-// The pipe decrypts when `version` is non-zero and the password is not
-// empty. Versions below 29 use an older cipher this program does not have:
-// no key is derived and their data fails its check. `salt` is 8 bytes or null.
-void SetPipeDecryption(DataPipe& pipe, int32_t version, const char* password, bool preserveInput,
-                       const uint8_t* salt);
+// The pipe decrypts when the entry is encrypted and the password is not
+// empty; the entry's version and salt give the key. Versions below 29 use an
+// older cipher this program does not have: no key is derived and their data
+// fails its check.
+void SetPipeDecryption(DataPipe& pipe, const FileEntry& entry, const char* password);
 
 }  // namespace zeq

@@ -40,8 +40,6 @@ constexpr int64_t kPreAllocateLimit = 100000000;
 constexpr uint8_t kCreatorWindows = 2;
 // An unpacked size of 0xFFFFFFFF without high bits: the size was not known.
 constexpr int64_t kUnknownUnpackedSize = int64_t{0x7FFFFFFF} << 32;
-// Entries of this version and later hash the password without changing it.
-constexpr uint8_t kPreserveInputVersion = 36;
 
 bool HasWide(const char16_t* wide) {
   return wide != nullptr && wide[0] != 0;
@@ -413,9 +411,7 @@ void ExtractJob::StartEntryPipe(ArchiveReader& reader, const FileEntry& entry, D
   unpackedWritten = 0;
   unpackedCrc = 0xFFFFFFFFu;
   partCrc = 0xFFFFFFFFu;
-  SetPipeDecryption(*this, entry.Has(EntryFlag::Encrypted) ? entry.needVersion : 0, password,
-                    entry.needVersion >= kPreserveInputVersion,
-                    entry.Has(EntryFlag::HasSalt) ? entry.salt : nullptr);
+  SetPipeDecryption(*this, entry, password);
   packedLeft = entry.packedSize;
   SetPipeEnds(&reader, &out);
   noWrite = w.noWrite;
