@@ -8,7 +8,6 @@
 #include "base/text.h"
 #include "crypto/crc32.h"
 #include "platform/file.h"
-#include "platform/process.h"
 
 namespace zeq {
 
@@ -17,7 +16,6 @@ namespace {
 constexpr int kSearchReads = 64;
 constexpr int64_t kSearchRead = 8192;
 constexpr int64_t kSearchOverlap = 16;
-constexpr size_t kBlockBuffer = kMessageBlockLimit + 1024;
 constexpr char kEntrySeparator = '\x0C';
 constexpr size_t kLastEntryLimit = 255;
 constexpr size_t kScaleBuffer = 516;
@@ -33,20 +31,6 @@ bool IsBlockMarker(const uint8_t* p) {
 
 bool IsArchiveMarkerStart(const uint8_t* p) {
   return p[0] == 'Z' && p[1] == 'e' && p[2] == 'q' && p[3] == '!' && p[4] == 0x1A && p[5] == 0x07;
-}
-
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
-std::string BlockFilePath(const char* name) {
-  for (const char* p = name; *p != '\0'; ++p) {
-    if (IsSeparator(*p)) return name;
-  }
-  std::string path = os::ModulePath();
-  size_t slash = path.find_last_of("\\/");
-  if (slash == std::string::npos) return {};
-  return path.substr(0, slash + 1) + name;
 }
 
 char EscapedChar(char c) {
@@ -123,17 +107,15 @@ void SetMessageBlock(MessageTable& table, const char* bytes, size_t size) {
   table.loaded = true;
 }
 
-bool LoadMessageBlock(MessageTable& table, const char* name) {
+bool LoadMessageBlock(MessageTable& table, const char* path) {
   table.text.clear();
   table.loaded = false;
-  std::string path = BlockFilePath(name);
-  if (path.empty()) return false;
-  os::FileHandle file = os::OpenFile(path.c_str(), nullptr, os::OpenMode::Read);
+  os::FileHandle file = os::OpenFile(path, nullptr, os::OpenMode::Read);
   if (file == os::kNoFile) return false;
   int64_t start = FindMessageBlock(file);
   bool loaded = false;
   if (start >= 0 && os::SeekFile(file, start)) {
-    std::vector<char> buffer(kBlockBuffer);
+    std::vector<char> buffer(kMessageBlockLimit);
     int64_t got = os::ReadFile(file, buffer.data(), kMessageBlockLimit);
     if (got > 0) {
       SetMessageBlock(table, buffer.data(), static_cast<size_t>(got));

@@ -35,9 +35,9 @@ void FormatMessageKey(uint32_t key, char out[9]);
 // there is none before the archive marker or within the search window.
 int64_t FindMessageBlock(intptr_t file);
 
-// Loads the block from the file `name`: a path when it has a separator, else
-// a file beside the program. Any failure leaves the table empty.
-bool LoadMessageBlock(MessageTable& table, const char* name);
+// Loads the block from the program file at `path`. Any failure leaves the
+// table empty.
+bool LoadMessageBlock(MessageTable& table, const char* path);
 // The block's bytes as read from the file (up to the first zero byte):
 // escapes resolved, line ends turned into form feeds.
 void SetMessageBlock(MessageTable& table, const char* bytes, size_t size);
