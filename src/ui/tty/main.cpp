@@ -11,13 +11,13 @@
 #include "app/archive_phases.h"
 #include "app/main_flow.h"
 #include "app/sfx_settings.h"
+#include "app/terminal_messages.h"
 #include "base/format.h"
 #include "base/messages.h"
 #include "platform/process.h"
 #include "ui/tty/options.h"
 #include "ui/tty/terminal.h"
 #include "ui/tty/tty_dialogs.h"
-#include "ui/tty/tty_messages.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   for (int i = 1 + options.taken; i < argc; ++i) rest.push_back(argv[i]);
   rest.push_back(nullptr);
   zeq::os::SetArguments(static_cast<int>(rest.size() - 1), rest.data());
-  zeq::SetMessageVariant(zeq::tty::TerminalMessage);
+  zeq::SetMessageVariant(zeq::TerminalMessage);
 
   switch (options.action) {
     case zeq::tty::OptionAction::Help:

@@ -1,15 +1,10 @@
-// The terminal's forms of the built-in texts, and the dialogs' texts as the
-// terminal shows them.
+// The dialogs' texts as the terminal shows them (the terminal's forms of the
+// built-in texts are in app/terminal_messages.h).
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "app/terminal_messages.h"
-
 namespace zeq::tty {
-
-using ::zeq::TerminalMessage;
 
 // A text of the Windows dialog `dialog` as the terminal shows it: translated
 // by the message block (the dialog's name is the context) and without the
