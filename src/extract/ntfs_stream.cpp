@@ -42,9 +42,9 @@ StreamPathResult FormStreamPath(const char16_t* fileName, const uint8_t* nameByt
   at += length;
   size_t units = byteCount / 2;
   if (at + units >= kStreamPathCapacity) return StreamPathResult::TooLong;
-  for (size_t i = 0; i < units; ++i) {
-    out[at + i] = static_cast<char16_t>(nameBytes[2 * i] | (nameBytes[2 * i + 1] << 8));
-  }
+  // A zero unit ends the conversion; IsStreamName refuses it before any
+  // unit after it is looked at.
+  LeBytesToWide(nameBytes, out + at, units);
   if (!IsStreamName(out + at, units)) return StreamPathResult::BadName;
   out[at + units] = 0;
   return StreamPathResult::Formed;
