@@ -15,10 +15,6 @@ namespace {
 
 constexpr int kMaxAsideNumber = 100000;
 
-bool Exists(const std::string& name) {
-  return os::GetAttributes(name.c_str(), nullptr) != os::kNoAttributes;
-}
-
 std::string WithTrailingBackslash(std::string path) {
   if (path.empty() || !IsPathSeparator(path.back())) path += '\\';
   return path;
@@ -79,11 +75,11 @@ void DeleteByMaskIn(const std::string& folder, const char* value, bool atRoot) {
       if (stopAtFolder) break;
       os::RemoveTree(name);
     }
-    if (!Exists(name)) continue;
+    if (!PathExists(name)) continue;
     if (os::RemoveFile(name, nullptr)) continue;
     // In use: moved out of the way and, where the system can, deleted at
     // the next restart.
-    std::string aside = MoveAsideName(name, Exists);
+    std::string aside = MoveAsideName(name, PathExists);
     if (!aside.empty() && os::RenamePath(name, nullptr, aside.c_str(), nullptr)) {
       os::DeleteAtRestart(aside.c_str());
     }

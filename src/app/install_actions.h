@@ -8,7 +8,14 @@
 #include <cstddef>
 #include <string>
 
+#include "file/output_names.h"
+
 namespace zeq {
+
+// A file or folder has this name (the form the actions' look-ups take).
+inline bool PathExists(const std::string& name) {
+  return NameExists(name.c_str(), nullptr);
+}
 
 // Setup (wait = false, after the dialog) and Presetup (wait = true, before
 // the extraction); the command line's switch tail is appended.

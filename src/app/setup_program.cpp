@@ -11,14 +11,6 @@
 
 namespace zeq {
 
-namespace {
-
-bool Exists(const std::string& name) {
-  return os::GetAttributes(name.c_str(), nullptr) != os::kNoAttributes;
-}
-
-}  // namespace
-
 void RunProgram(const std::string& command, bool wait) {
   const SfxSettings& settings = Settings();
   std::string text = command;
@@ -29,13 +21,13 @@ void RunProgram(const std::string& command, bool wait) {
   os::ProgramStart start;
   if (HasExtension(split.name.c_str(), "inf")) start.verb = "Install";
   std::string file = split.name;
-  bool exists = Exists(file);
+  bool exists = PathExists(file);
   if (exists) {
     std::string full = os::FullPathName(file.c_str());
     if (!full.empty()) file = full;
   }
   // Presetup runs only what the destination brought along.
-  if (wait && !exists && !Exists(file + ".exe")) return;
+  if (wait && !exists && !PathExists(file + ".exe")) return;
 
   start.file = file.c_str();
   start.parameters = split.hasParameters ? split.parameters.c_str() : nullptr;

@@ -17,10 +17,6 @@ namespace zeq {
 
 namespace {
 
-bool Exists(const std::string& name) {
-  return os::GetAttributes(name.c_str(), nullptr) != os::kNoAttributes;
-}
-
 const char* NullIfEmpty(const char* s) {
   return s != nullptr && s[0] != 0 ? s : nullptr;
 }
@@ -115,7 +111,7 @@ void MakeShortcut(const std::string (&fields)[6]) {
   const char* icon = fields[5].c_str();
   if (target[0] == 0) return;
   int csidl = ShortcutFolderFor(fields[0].c_str());
-  ShortcutTarget found = FindShortcutTarget(target, Exists);
+  ShortcutTarget found = FindShortcutTarget(target, PathExists);
   std::string fullTarget = os::FullPathName(found.target.c_str());
   if (fullTarget.empty()) return;
 

@@ -20,8 +20,7 @@ std::string ChooseTempFolder() {
   if (!gCreatedFolder.empty()) os::RemoveEmptyFolder(gCreatedFolder.c_str());
   gCreatedFolder.clear();
   std::string folder = os::NewTempFolder(kTempFolderPrefix);
-  if (!folder.empty() && os::GetAttributes(folder.c_str(), nullptr) != os::kNoAttributes)
-    gCreatedFolder = folder;
+  if (!folder.empty() && PathExists(folder)) gCreatedFolder = folder;
   return folder;
 }
 
