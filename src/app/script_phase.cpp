@@ -40,7 +40,6 @@ constexpr const char* kKeywords[kCommandCount] = {
     "Delete",   "Text",    "Title",    "Path",    "Silent",   "Overwrite", "Setup",
     "TempMode", "License", "Presetup", "ExtSign", "Shortcut", "SavePath",
 };
-// Enough candidates for any temporary folder; past them the last is taken.
 
 int FindCommand(const std::string& keyword) {
   // The whole keyword must match, letter case aside; nothing is trimmed.
@@ -115,10 +114,6 @@ void OverwriteCommand(const std::string& value) {
   }
 }
 
-std::string NewTempFolder() {
-  return ChooseTempFolder();
-}
-
 void AskTempModeQuestion(DialogWindow* window, const std::string& value,
                          const std::string (&fields)[6]) {
   std::string question = value;
@@ -154,7 +149,7 @@ void TempModeCommand(DialogWindow* window, ScriptPhase phase, const std::string&
   }
   if (phase != ScriptPhase::PhaseAccepted) return;
   // The folder is created by the Install command like any destination.
-  std::string folder = NewTempFolder();
+  std::string folder = ChooseTempFolder();
   if (window != nullptr) window->SetControlText(kCtlDestination, folder.c_str());
   if (!value.empty() && !s.silentFromCommandLine) AskTempModeQuestion(window, value, fields);
 }
