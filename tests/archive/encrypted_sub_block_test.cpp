@@ -9,20 +9,13 @@
 #include "archive_fixture.h"
 #include "crypto/crc32.h"
 #include "crypto/password_key.h"
+#include "support/hex.h"
 #include "zeqpack/lib/archive/archive_builder.h"
 #include "zeqpack/lib/crypto/archive_encryption.h"
 #include "zeqpack/lib/subblocks/file_sub_block.h"
 
 namespace zeq::test {
 namespace {
-
-std::vector<uint8_t> Hex(const std::string& hex) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
 
 std::vector<uint8_t> Bytes(const std::string& s) {
   return {s.begin(), s.end()};
@@ -84,7 +77,7 @@ TEST_F(EncryptedSubBlocks, HandWorkedCiphertextsDecrypt) {
        "bfef748c42a4ee895dfea463c0474e1677538310e782336d40b3c50a4523740a"},
   };
   for (const Case& c : cases) {
-    EntrySpec e = Sub("STM", Hex(c.cipher));
+    EntrySpec e = Sub("STM", FromHex(c.cipher));
     e.flags = EntryFlag::Encrypted | (c.salted ? EntryFlag::HasSalt : 0);
     for (uint8_t i = 0; i < kSaltSize; ++i) e.salt[i] = static_cast<uint8_t>(i + 1);
     e.needVersion = c.version;

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "crypto_test_support.h"
+#include "support/hex.h"
 
 namespace zeq {
 namespace {

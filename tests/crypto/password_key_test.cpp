@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "crypto_test_support.h"
+#include "support/hex.h"
 
 namespace zeq {
 namespace {

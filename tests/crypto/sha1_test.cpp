@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto_test_support.h"
+#include "support/hex.h"
 
 namespace zeq {
 namespace {

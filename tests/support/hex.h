@@ -1,4 +1,4 @@
-// Hex helpers for the known-answer tables.
+// Hex helpers for the known-answer tables of the tests.
 #pragma once
 
 #include <cstdint>
