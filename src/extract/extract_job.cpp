@@ -66,7 +66,6 @@ bool JoinWide(char16_t* out, const char16_t* a, const char16_t* b) {
 
 ExtractJob::ExtractJob() : decoder(*this, *this) {
   volumeSwitch = &DefaultVolumeSwitch();
-  subBlocks = &FileSubBlocks();
 }
 
 ExtractJob::~ExtractJob() {
@@ -186,9 +185,9 @@ bool ExtractJob::ProcessBlock(ExtractOptions& options, ArchiveReader& reader, ui
       break;
     case BlockType::Sub:
       if (std::strcmp(reader.subEntry.name, "AV") == 0) stopAtNextFile = true;
-      if (lastExtracted && subBlocks != nullptr) {
-        subBlocks->ApplyFileSubBlock(options, reader, destName,
-                                     HasWide(destWideName) ? destWideName : nullptr);
+      if (lastExtracted) {
+        ApplyFileSubBlock(options, reader, destName,
+                          HasWide(destWideName) ? destWideName : nullptr);
       }
       break;
     case BlockType::End:

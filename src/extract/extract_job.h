@@ -22,17 +22,6 @@ class ArchiveReader;
 class DiskFile;
 struct FileEntry;
 
-// Sub-blocks that follow an extracted entry (security data, streams).
-class SubBlockHandler {
- public:
-  // `destWide` is null when the entry has no wide name.
-  virtual void ApplyFileSubBlock(const ExtractOptions& options, ArchiveReader& reader,
-                                 const char* destName, const char16_t* destWide) = 0;
-
- protected:
-  ~SubBlockHandler() = default;
-};
-
 // Asks for the password of an encrypted file; false when the user cancels.
 using FilePasswordPrompt = PasswordPrompt;
 
@@ -68,9 +57,7 @@ class ExtractJob : public DataPipe {
   char16_t destWideName[1024] = {};
   bool passwordCancelled = false;
 
-  // Optional services of later stages; absent ones act as refused. The
-  // password prompt starts as the running program's.
-  SubBlockHandler* subBlocks = nullptr;
+  // The running program's password prompt; null asks nobody.
   FilePasswordPrompt* passwordPrompt = CurrentPasswordPrompt();
 
  private:

@@ -8,18 +8,6 @@
 
 namespace zeq {
 
-namespace {
-
-class Handler : public SubBlockHandler {
- public:
-  void ApplyFileSubBlock(const ExtractOptions& options, ArchiveReader& reader, const char* name,
-                         const char16_t* wide) override {
-    zeq::ApplyFileSubBlock(options, reader, name, wide);
-  }
-};
-
-}  // namespace
-
 void ApplyFileSubBlock(const ExtractOptions& options, ArchiveReader& reader, const char* name,
                        const char16_t* wide) {
   const char* kind = reader.subEntry.name;
@@ -28,11 +16,6 @@ void ApplyFileSubBlock(const ExtractOptions& options, ArchiveReader& reader, con
   } else if (CompareExact(kind, "STM") == 0) {
     WriteStream(reader, name, wide);
   }
-}
-
-SubBlockHandler& FileSubBlocks() {
-  static Handler handler;
-  return handler;
 }
 
 }  // namespace zeq

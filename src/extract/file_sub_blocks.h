@@ -2,8 +2,6 @@
 // by name: "ACL" (security descriptor) and "STM" (alternate data stream).
 #pragma once
 
-#include "extract/extract_job.h"
-
 namespace zeq {
 
 struct ExtractOptions;
@@ -11,10 +9,8 @@ class ArchiveReader;
 
 // Dispatches the reader's current sub-block: "ACL" when the options ask for
 // security to be restored, "STM" always, any other name is left alone.
+// `wide` is null when the entry has no wide name.
 void ApplyFileSubBlock(const ExtractOptions& options, ArchiveReader& reader, const char* name,
                        const char16_t* wide);
-
-// The extraction's handler for them.
-SubBlockHandler& FileSubBlocks();
 
 }  // namespace zeq
