@@ -60,7 +60,6 @@ class Win32Dialogs : public Dialogs {
   bool EnterFolder(const std::string& path) override;
 
   HBITMAP bitmap() const { return bitmap_; }
-  HINSTANCE instance() const { return instance_; }
   // Shows a text in the license dialog's text control.
   void ShowLicenseText(HWND control, const char* text);
   void AttachWindow(HWND window) { window_ = window; }
