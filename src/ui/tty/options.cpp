@@ -14,16 +14,11 @@
 #include "extract/extract_job.h"
 #include "extract/extract_options.h"
 #include "extract/unix_entries.h"
+#include "ui/tty/tty_messages.h"
 
 namespace zeq::tty {
 
 namespace {
-
-std::string Slashes(std::string name) {
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  return name;
-}
 
 // "drwxr-x---" for an entry made on Unix; a Windows entry reads as a folder,
 // a read-only or a plain file.
@@ -46,7 +41,7 @@ std::string ModeText(const FileEntry& e) {
 class CheckFrontend : public NoWindowFrontend {
  public:
   void AppendLogLine(bool bold, const char* text) override {
-    std::fprintf(bold ? stderr : stdout, "%s\n", Slashes(text).c_str());
+    std::fprintf(bold ? stderr : stdout, "%s\n", NativePath(text).c_str());
   }
 };
 
@@ -149,7 +144,7 @@ int ListEntries(const std::string& modulePath) {
       const TimeFields& t = e.mtime;
       std::printf("%s %12" PRId64 "  %04d-%02d-%02d %02d:%02d:%02d  %s\n", ModeText(e).c_str(),
                   e.unpackedSize, t.year, t.month, t.day, t.hour, t.minute, t.second,
-                  Slashes(name).c_str());
+                  NativePath(name).c_str());
       ++files;
       total += e.unpackedSize;
     }

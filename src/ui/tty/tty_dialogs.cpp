@@ -39,14 +39,6 @@ std::string Heading(const std::string& caption) {
   return "== " + caption + " ==\n\n";
 }
 
-// Paths are written with '\' inside the program.
-std::string NativePath(const std::string& path) {
-  std::string out = path;
-  for (char& c : out)
-    if (c == '\\') c = '/';
-  return out;
-}
-
 // The text's lines, long ones broken at blanks to fit `width` columns
 // (counted in bytes: a multi-byte character may end a line early).
 std::vector<std::string> WrapLines(const std::string& text, int width) {
@@ -183,7 +175,7 @@ int32_t TtyDialogs::AskUser() {
           : tty::MakeQuestion(kMsgStartQuestionFixed, {installLabel_, cancel}, 1);
   while (true) {
     tty::WriteOut(tty::DialogText("STARTDLG", "&Destination folder") + ": " +
-                  NativePath(destination_) + "\n" + q.text);
+                  tty::NativePath(destination_) + "\n" + q.text);
     tty::ReadResult r = tty::ReadLine(line);
     if (r != tty::ReadResult::Line) {
       tty::WriteOut("\n");
@@ -248,9 +240,9 @@ int32_t TtyDialogs::RunLicenseDialog() {
 void TtyDialogs::AppendLogLine(bool bold, const char* text) {
   EraseProgress();
   if (bold) {
-    tty::WriteErr(NativePath(text) + "\n", true);
+    tty::WriteErr(tty::NativePath(text) + "\n", true);
   } else if (!Quiet()) {
-    tty::WriteOut(NativePath(text) + "\n");
+    tty::WriteOut(tty::NativePath(text) + "\n");
   }
   // Redrawn by the next progress step.
 }
@@ -279,7 +271,7 @@ void TtyDialogs::EraseProgress() {
 
 int32_t TtyDialogs::ShowMessageBox(const char* text, const char* caption, uint32_t style) {
   EraseProgress();
-  tty::WriteErr(std::string(caption) + ": " + NativePath(text) + "\n", false);
+  tty::WriteErr(std::string(caption) + ": " + tty::NativePath(text) + "\n", false);
   uint32_t buttons = style & 0x0F;
   if (buttons != kBoxRetryCancel && buttons != kBoxYesNo) return kAnswerOk;
   const bool retry = buttons == kBoxRetryCancel;
@@ -325,14 +317,14 @@ std::string TtyDialogs::CurrentFolder() {
 }
 
 void TtyDialogs::CreateFolders(const std::string& path) {
-  std::string native = NativePath(path);
+  std::string native = tty::NativePath(path);
   for (size_t i = 1; i <= native.size(); ++i) {
     if (i == native.size() || native[i] == '/') ::mkdir(native.substr(0, i).c_str(), 0777);
   }
 }
 
 bool TtyDialogs::EnterFolder(const std::string& path) {
-  if (path.empty() || ::chdir(NativePath(path).c_str()) != 0) return false;
+  if (path.empty() || ::chdir(tty::NativePath(path).c_str()) != 0) return false;
   installedInto_ = CurrentFolder();
   return true;
 }

@@ -1,6 +1,7 @@
 #include "ui/tty/tty_messages.h"
 
 #include "app/message_table.h"
+#include "base/path.h"
 
 namespace zeq::tty {
 
@@ -13,6 +14,11 @@ std::string DialogText(const char* dialog, const char* english) {
     out += *p;
   }
   return out;
+}
+
+std::string NativePath(std::string path) {
+  ToSlashes(path.data());
+  return path;
 }
 
 }  // namespace zeq::tty

@@ -11,4 +11,8 @@ namespace zeq::tty {
 // '&' that marks a key in a dialog.
 std::string DialogText(const char* dialog, const char* english);
 
+// A path or a text naming entries as the terminal shows it: the program
+// writes paths with '\\', the terminal with '/'.
+std::string NativePath(std::string path);
+
 }  // namespace zeq::tty

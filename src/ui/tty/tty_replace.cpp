@@ -13,18 +13,12 @@
 #include "ui/tty/locale_format.h"
 #include "ui/tty/terminal.h"
 #include "ui/tty/tty_dialogs.h"
+#include "ui/tty/tty_messages.h"
 #include "ui/tty/tty_question.h"
 
 namespace zeq {
 
 namespace {
-
-std::string Slashes(const char* name) {
-  std::string s = name;
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return s;
-}
 
 std::string SizeLine(uint64_t size) {
   return "  " + tty::FormatGroupedSize(size) + " " + LoadMessage(kMsgBytes);
@@ -63,7 +57,7 @@ std::string ExistingFacts(const std::string& path, bool& isFolder) {
 int32_t TtyDialogs::RunReplaceDialog(const char* name, uint64_t newFileSize, uint32_t newFileTime) {
   if (!interactive_) return 0;
   EraseProgress();
-  std::string path = Slashes(name);
+  std::string path = tty::NativePath(name);
   bool existingFolder = false;
   std::string text = std::string("\n") + LoadMessage(kMsgReplaceExists) + "\n  " + path + "\n" +
                      LoadMessage(kMsgReplaceExisting) + "\n" + ExistingFacts(path, existingFolder) +
