@@ -23,10 +23,9 @@ Win32Dialogs* gDialogs = nullptr;
 // dialog's own, message boxes) once the dialog is visible.
 constexpr UINT_PTR kLogTimer = 0x5A51;
 
-void CALLBACK LogTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
+void CALLBACK LogTimerProc(HWND window, UINT, UINT_PTR, DWORD) {
   if (gDialogs == nullptr || !IsWindowVisible(window)) return;
-  KillTimer(window, id);
-  gDialogs->FlushLog();
+  gDialogs->OnLogTimer();
 }
 
 // The license dialog as the logic and the script see it.
@@ -225,8 +224,8 @@ void Win32Dialogs::AppendLogLine(bool bold, const char* text) {
   log_.Add(bold, text);
   if (LogDue()) {
     FlushLog();
-  } else {
-    SetTimer(window_, kLogTimer, LogBatch::kInterval, LogTimerProc);
+  } else if (!logTimer_) {
+    logTimer_ = SetTimer(window_, kLogTimer, LogBatch::kInterval, LogTimerProc) != 0;
   }
 }
 
@@ -235,13 +234,20 @@ bool Win32Dialogs::LogDue() const {
   return log_.Due(GetTickCount()) && IsWindowVisible(window_);
 }
 
+void Win32Dialogs::OnLogTimer() {
+  // A slow control stretches the wait beyond the timer's period.
+  if (LogDue() || !log_.Pending()) FlushLog();
+}
+
 void Win32Dialogs::FlushLog() {
   if (window_ == nullptr) {
     log_.Drop();
     return;
   }
-  KillTimer(window_, kLogTimer);
+  if (logTimer_) KillTimer(window_, kLogTimer);
+  logTimer_ = false;
   log_.Flush(GetDlgItem(window_, kCtlText), GetTickCount());
+  log_.Flushed(GetTickCount());
 }
 
 void Win32Dialogs::SetProgress(uint32_t percent) {
@@ -262,8 +268,9 @@ bool Win32Dialogs::BrowseForFolder(const char* title, std::string& path) {
 }
 
 void Win32Dialogs::PumpOneMessage() {
+  if (!pace_.Due(GetTickCount())) return;
   if (LogDue()) FlushLog();
-  win::PumpOneMessage(window_);
+  win::PumpPendingMessages(window_, PumpPace::kBurst);
 }
 void Win32Dialogs::WaitForMessage() {
   FlushLog();
