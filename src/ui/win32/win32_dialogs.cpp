@@ -45,9 +45,16 @@ class LicenseWindow : public DialogWindow {
   HWND window_;
 };
 
-INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DialogHook(window, message, "STARTDLG");
   switch (message) {
+    case WM_WINDOWPOSCHANGING:
+      // A silent run ends the dialog inside WM_INITDIALOG; the template's
+      // visible style would then still show it for a moment (and under Wine
+      // wait for its hiding).
+      if (gDialogs != nullptr && gDialogs->Ended())
+        reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+      return FALSE;
     case WM_INITDIALOG:
       gDialogs->AttachWindow(window);
       StartDialogInit(*gDialogs);
@@ -125,6 +132,7 @@ void Win32Dialogs::ShowText(const char* text) {
 }
 
 void Win32Dialogs::EndDialog(int32_t result) {
+  ended_ = true;
   // Lines of a dialog that was never shown are seen by nobody.
   if (IsWindowVisible(window_)) {
     FlushLog();
@@ -159,6 +167,7 @@ void Win32Dialogs::TearDown() {
 
 int32_t Win32Dialogs::RunStartDialog() {
   gDialogs = this;
+  ended_ = false;
   INT_PTR result = DialogBoxParamA(instance_, "STARTDLG", nullptr, StartDialogProc, 0);
   window_ = nullptr;
   return static_cast<int32_t>(result);

@@ -64,6 +64,8 @@ class Win32Dialogs : public Dialogs {
   // Shows a text in the license dialog's text control.
   void ShowLicenseText(HWND control, const char* text);
   void AttachWindow(HWND window) { window_ = window; }
+  // EndDialog was called for the start dialog now running.
+  bool Ended() const { return ended_; }
   // Puts the log's pending lines into the control now.
   void FlushLog();
   // The flush timer ticked: the lines go in once they are due.
@@ -83,6 +85,7 @@ class Win32Dialogs : public Dialogs {
   PumpPace pace_;
   // The flush timer is running (set once per batch, not per line).
   bool logTimer_ = false;
+  bool ended_ = false;
 };
 
 }  // namespace zeq::win
