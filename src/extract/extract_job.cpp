@@ -36,6 +36,9 @@ constexpr int32_t kStoredBlock = 65536;
 // Implausible sizes do not reserve disk space up front.
 constexpr int64_t kPreAllocateRatio = 2048;
 constexpr int64_t kPreAllocateLimit = 100000000;
+// Smaller files are written in a few blocks anyway: reserving them costs two
+// size changes each (a server round trip apiece under Wine) for nothing.
+constexpr int64_t kPreAllocateMinimum = 1 << 20;
 
 constexpr uint8_t kCreatorWindows = 2;
 // An unpacked size of 0xFFFFFFFF without high bits: the size was not known.
@@ -416,7 +419,7 @@ void ExtractJob::StartEntryPipe(ArchiveReader& reader, const FileEntry& entry, D
   noWrite = w.noWrite;
   noUnpackedCrc = w.skipSolid;
 
-  if (!w.noWrite && !reader.brokenHeader &&
+  if (!w.noWrite && !reader.brokenHeader && entry.unpackedSize >= kPreAllocateMinimum &&
       entry.unpackedSize / kPreAllocateRatio < entry.packedSize &&
       (entry.unpackedSize < kPreAllocateLimit || volumeSize > entry.packedSize)) {
     out.PreAllocate(entry.unpackedSize);
@@ -445,7 +448,7 @@ void ExtractJob::FinishOutput(const ExtractOptions& options, const FileEntry& en
   }
   // The output was reserved at the header's size: it ends where the data
   // ended, and data shorter than the header says is damaged.
-  if (!w.noWrite && out.IsOpen()) out.Truncate();
+  if (!w.noWrite && out.IsOpen() && out.preAllocated) out.Truncate();
   const bool shortData =
       entry.unpackedSize != kUnknownUnpackedSize && unpackedWritten < entry.unpackedSize;
   bool badCrc = false;

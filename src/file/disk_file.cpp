@@ -99,6 +99,7 @@ void DiskFile::TakeHandle(os::FileHandle handle, const char* narrow, const char1
   // Reopening an open object must not leak its previous handle.
   if (IsOpen()) Close();
   handle_ = handle;
+  preAllocated = false;
   CopyWide(wideName, wide);
   if (narrow != nullptr) {
     if (narrow != name) CopyNarrow(name, narrow);
@@ -229,6 +230,7 @@ bool DiskFile::Truncate() {
 
 void DiskFile::PreAllocate(int64_t size) {
   if (!IsOpen() || size < 0 || !os::SeekFile(handle_, size)) return;
+  preAllocated = true;
   Truncate();
   Seek(0, SeekOrigin::Start);
 }

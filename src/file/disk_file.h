@@ -70,6 +70,9 @@ class DiskFile {
 
   // The file was made by Create and not reopened since: an unfinished output.
   bool createdHere = false;
+  // PreAllocate changed the file's size since it was opened: what was not
+  // written must be cut off at the end.
+  bool preAllocated = false;
   bool mayDelete = true;
   bool reportErrors = true;
   // Open lets others write to the file as well.

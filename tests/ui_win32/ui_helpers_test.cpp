@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/win32/log_batch.h"
+#include "ui/win32/pump_pace.h"
 #include "ui/win32/rich_log.h"
 #include "ui/win32/ui_services.h"
 
@@ -203,11 +204,39 @@ TEST(LogBatch, FlushesAfterTheIntervalAndShowsEachPositionOnce) {
   EXPECT_TRUE(batch.Due(0xFFFFFFF0u + LogBatch::kInterval));
   EXPECT_FALSE(batch.Due(0xFFFFFFF0u + 1));
 
+  // A slow flush stretches the wait before the next one; a quick one
+  // brings the interval back.
+  batch.Flush(nullptr, 5000);
+  batch.Flushed(5000 + 80);
+  batch.Add(false, "line");
+  EXPECT_FALSE(batch.Due(5000 + 4 * 80 - 1));
+  EXPECT_TRUE(batch.Due(5000 + 4 * 80));
+  batch.Flush(nullptr, 6000);
+  batch.Flushed(6000 + 10);
+  batch.Add(false, "line");
+  EXPECT_FALSE(batch.Due(6000 + LogBatch::kInterval - 1));
+  EXPECT_TRUE(batch.Due(6000 + LogBatch::kInterval));
+  // A tick count that went back is no measure of the flush.
+  batch.Flushed(5999);
+  EXPECT_TRUE(batch.Due(6000 + LogBatch::kInterval));
+
   EXPECT_TRUE(batch.ProgressChanged(0));
   EXPECT_FALSE(batch.ProgressChanged(0));
   EXPECT_TRUE(batch.ProgressChanged(50));
   EXPECT_FALSE(batch.ProgressChanged(50));
   EXPECT_TRUE(batch.ProgressChanged(0));
+}
+
+TEST(PumpPace, TheQueueIsLookedAtOncePerInterval) {
+  PumpPace pace;
+  EXPECT_TRUE(pace.Due(0));  // the first ask always looks
+  EXPECT_FALSE(pace.Due(PumpPace::kInterval - 1));
+  EXPECT_TRUE(pace.Due(PumpPace::kInterval));
+  EXPECT_FALSE(pace.Due(PumpPace::kInterval));
+  // Across the tick count's wrap.
+  EXPECT_TRUE(pace.Due(0xFFFFFFF0u));
+  EXPECT_FALSE(pace.Due(0xFFFFFFF0u + PumpPace::kInterval - 1));
+  EXPECT_TRUE(pace.Due(0xFFFFFFF0u + PumpPace::kInterval));
 }
 
 TEST_F(RichLogTest, AMissingControlIsLeftAlone) {

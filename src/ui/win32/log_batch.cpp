@@ -33,4 +33,11 @@ void LogBatch::Flush(HWND control, uint32_t now) {
   lines_.clear();
 }
 
+void LogBatch::Flushed(uint32_t end) {
+  const uint32_t took = end - lastFlush_;
+  // A tick count that went back (or a flush of minutes) is no measure.
+  if (took > 60000) return;
+  wait_ = took * kWaitPerFlushTime > kInterval ? took * kWaitPerFlushTime : kInterval;
+}
+
 }  // namespace zeq::win

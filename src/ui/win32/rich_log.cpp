@@ -2,6 +2,8 @@
 
 #include <richedit.h>
 
+#include <string>
+
 namespace zeq::win {
 
 namespace {
@@ -58,13 +60,19 @@ void AppendRichLine(HWND control, bool bold, const char* text) {
     format.dwMask |= CFM_COLOR;
   }
   SendMessageA(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-  SendMessageA(control, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text));
-  CaretToEnd(control);
-  if (bold) {
-    // What follows is plain again.
-    format.dwEffects = (format.dwEffects | CFE_AUTOCOLOR) & ~CFE_BOLD;
-    SendMessageA(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  if (!bold) {
+    // The line break takes the line's own plain style: one insertion (and
+    // one repaint) for both.
+    std::string line = text;
+    line += "\r\n";
+    SendMessageA(control, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    return;
   }
+  // The caret stays at the end after an insertion there.
+  SendMessageA(control, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text));
+  // What follows is plain again.
+  format.dwEffects = (format.dwEffects | CFE_AUTOCOLOR) & ~CFE_BOLD;
+  SendMessageA(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
   SendMessageA(control, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("\r\n"));
 }
 

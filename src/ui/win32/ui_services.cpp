@@ -148,10 +148,13 @@ void FormatGroupedSize(uint64_t number, char* out) {
   GroupDigits(p, out, 32);
 }
 
-void PumpOneMessage(HWND dialog) {
+void PumpPendingMessages(HWND dialog, int limit) {
   MSG msg;
-  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return;
-  if (GetMessageA(&msg, nullptr, 0, 0) > 0) Handle(dialog, msg);
+  for (int n = 0; n < limit && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
+    // Taken and not handled, as GetMessage takes it.
+    if (msg.message == WM_QUIT) return;
+    Handle(dialog, msg);
+  }
 }
 
 void WaitAndPumpMessage(HWND dialog) {

@@ -31,8 +31,9 @@ void FormatGroupedNumber(int32_t number, char* out);
 // The same for a file size of any magnitude; `out` has room for 32 bytes.
 void FormatGroupedSize(uint64_t number, char* out);
 
-// Handles at most one pending message; `dialog` gets its keyboard handling.
-void PumpOneMessage(HWND dialog);
+// Handles the pending messages, at most `limit` of them; `dialog` gets its
+// keyboard handling.
+void PumpPendingMessages(HWND dialog, int limit);
 // Waits for one message and handles it.
 void WaitAndPumpMessage(HWND dialog);
 

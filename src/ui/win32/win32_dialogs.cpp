@@ -23,10 +23,9 @@ Win32Dialogs* gDialogs = nullptr;
 // dialog's own, message boxes) once the dialog is visible.
 constexpr UINT_PTR kLogTimer = 0x5A51;
 
-void CALLBACK LogTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
+void CALLBACK LogTimerProc(HWND window, UINT, UINT_PTR, DWORD) {
   if (gDialogs == nullptr || !IsWindowVisible(window)) return;
-  KillTimer(window, id);
-  gDialogs->FlushLog();
+  gDialogs->OnLogTimer();
 }
 
 // The license dialog as the logic and the script see it.
@@ -46,9 +45,16 @@ class LicenseWindow : public DialogWindow {
   HWND window_;
 };
 
-INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DialogHook(window, message, "STARTDLG");
   switch (message) {
+    case WM_WINDOWPOSCHANGING:
+      // A silent run ends the dialog inside WM_INITDIALOG; the template's
+      // visible style would then still show it for a moment (and under Wine
+      // wait for its hiding).
+      if (gDialogs != nullptr && gDialogs->Ended())
+        reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+      return FALSE;
     case WM_INITDIALOG:
       gDialogs->AttachWindow(window);
       StartDialogInit(*gDialogs);
@@ -126,6 +132,7 @@ void Win32Dialogs::ShowText(const char* text) {
 }
 
 void Win32Dialogs::EndDialog(int32_t result) {
+  ended_ = true;
   // Lines of a dialog that was never shown are seen by nobody.
   if (IsWindowVisible(window_)) {
     FlushLog();
@@ -160,6 +167,7 @@ void Win32Dialogs::TearDown() {
 
 int32_t Win32Dialogs::RunStartDialog() {
   gDialogs = this;
+  ended_ = false;
   INT_PTR result = DialogBoxParamA(instance_, "STARTDLG", nullptr, StartDialogProc, 0);
   window_ = nullptr;
   return static_cast<int32_t>(result);
@@ -225,8 +233,8 @@ void Win32Dialogs::AppendLogLine(bool bold, const char* text) {
   log_.Add(bold, text);
   if (LogDue()) {
     FlushLog();
-  } else {
-    SetTimer(window_, kLogTimer, LogBatch::kInterval, LogTimerProc);
+  } else if (!logTimer_) {
+    logTimer_ = SetTimer(window_, kLogTimer, LogBatch::kInterval, LogTimerProc) != 0;
   }
 }
 
@@ -235,13 +243,20 @@ bool Win32Dialogs::LogDue() const {
   return log_.Due(GetTickCount()) && IsWindowVisible(window_);
 }
 
+void Win32Dialogs::OnLogTimer() {
+  // A slow control stretches the wait beyond the timer's period.
+  if (LogDue() || !log_.Pending()) FlushLog();
+}
+
 void Win32Dialogs::FlushLog() {
   if (window_ == nullptr) {
     log_.Drop();
     return;
   }
-  KillTimer(window_, kLogTimer);
+  if (logTimer_) KillTimer(window_, kLogTimer);
+  logTimer_ = false;
   log_.Flush(GetDlgItem(window_, kCtlText), GetTickCount());
+  log_.Flushed(GetTickCount());
 }
 
 void Win32Dialogs::SetProgress(uint32_t percent) {
@@ -262,8 +277,9 @@ bool Win32Dialogs::BrowseForFolder(const char* title, std::string& path) {
 }
 
 void Win32Dialogs::PumpOneMessage() {
+  if (!pace_.Due(GetTickCount())) return;
   if (LogDue()) FlushLog();
-  win::PumpOneMessage(window_);
+  win::PumpPendingMessages(window_, PumpPace::kBurst);
 }
 void Win32Dialogs::WaitForMessage() {
   FlushLog();

@@ -11,6 +11,7 @@
 #include "app/dialogs.h"
 #include "html/win32/html_viewer.h"
 #include "ui/win32/log_batch.h"
+#include "ui/win32/pump_pace.h"
 
 namespace zeq::win {
 
@@ -63,8 +64,12 @@ class Win32Dialogs : public Dialogs {
   // Shows a text in the license dialog's text control.
   void ShowLicenseText(HWND control, const char* text);
   void AttachWindow(HWND window) { window_ = window; }
+  // EndDialog was called for the start dialog now running.
+  bool Ended() const { return ended_; }
   // Puts the log's pending lines into the control now.
   void FlushLog();
+  // The flush timer ticked: the lines go in once they are due.
+  void OnLogTimer();
 
  private:
   bool LogDue() const;
@@ -77,6 +82,10 @@ class Win32Dialogs : public Dialogs {
   std::unique_ptr<html::HtmlViewer> startViewer_;
   std::unique_ptr<html::HtmlViewer> licenseViewer_;
   LogBatch log_;
+  PumpPace pace_;
+  // The flush timer is running (set once per batch, not per line).
+  bool logTimer_ = false;
+  bool ended_ = false;
 };
 
 }  // namespace zeq::win
