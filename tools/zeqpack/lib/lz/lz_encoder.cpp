@@ -15,8 +15,10 @@ constexpr LzEncoder::Params kLevels[6] = {
     {16, 4, 8, 32, 0, false, 0},  // 1: greedy
     {16, 8, 8, 64, 1, false, 0},  // 2: lazy
     // 3, the default: price-optimal parse that takes long copies whole; fewer
-    // and wider eight-byte rows than four-byte ones
-    {18, 4, 16, 48, 0, true, 64, 11, true, 17},
+    // and wider eight-byte rows than four-byte ones. Parsing inside copies
+    // of 11 to 15 bytes as well makes text 1.8 % smaller (executables 0.7 %)
+    // for about a sixth more time.
+    {18, 4, 16, 48, 0, true, 64, 16, true, 17},
     {17, 16, 16, 32, 0, true, 64, 0},    // 4: price-optimal parse of every position
     {17, 32, 16, 128, 0, true, 258, 0},  // 5
 };
