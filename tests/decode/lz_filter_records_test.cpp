@@ -290,5 +290,23 @@ TEST(LzFilterRecordsTest, X86FilterRestoresRealMachineCode) {
   }
 }
 
+// Filtered data comes in chunks of several regions, each chunk's records
+// placed ahead of it; the LZ history must run on across them. Here the
+// second chunk repeats the first: coded against it, it costs little beside
+// the first (a fresh history would code it anew). The data also wraps the
+// window, so regions in the window's next pass are scheduled on the way.
+TEST(LzFilterRecordsTest, FilteredChunksShareOneHistory) {
+  const size_t kBlock = 1u << 20;
+  Bytes block = PseudoRandomBytes(kBlock, 7);
+  Bytes data;
+  for (int i = 0; i < 5; ++i) data.insert(data.end(), block.begin(), block.end());
+  MixedStreamWriter writer;
+  Bytes packed;
+  ASSERT_TRUE(writer.EncodeWithFilter({KindX86Call}, data.data(), data.size(), 1, false, packed));
+  EXPECT_LT(packed.size(), kBlock + kBlock / 4);
+  LzHarness h;
+  EXPECT_TRUE(h.Decode(packed, int64_t(data.size())) == data);
+}
+
 }  // namespace
 }  // namespace zeq

@@ -206,21 +206,11 @@ bool MixedStreamWriter::AppendPpmBlock(const uint8_t* data, size_t size, const P
   return FinishPpmBlock(ok, last, out);
 }
 
-void MixedStreamWriter::AppendRecordBlock(const std::vector<std::vector<uint8_t>>& records,
-                                          std::vector<uint8_t>& out) {
-  LzBlockWriter writer;
-  writer.BeginEntry(false, out);
-  writer.filterRecords = records;
-  std::vector<LzToken> tokens;
-  for (size_t k = 0; k < records.size(); ++k) tokens.push_back(LzToken::Filter(uint32_t(k)));
-  writer.Write(tokens.data(), tokens.size());
-  writer.EndBlockForNewHeader();
-}
-
 size_t MixedStreamWriter::BuildFilterChunk(const FilterSpec& filter, const uint8_t* data,
                                            size_t size, uint64_t position, bool programPast16M,
                                            std::vector<uint8_t>& transformed,
-                                           std::vector<FilterRecordBody>& records) {
+                                           std::vector<FilterRecordBody>& records,
+                                           uint32_t startBias) {
   const uint32_t regionLimit = RegionLimit(filter.kind);
   const size_t chunk = std::min(size_t{regionLimit} * kChunkRegions, size);
   const bool x86 = filter.kind == KindX86Call || filter.kind == KindX86CallJump;
@@ -252,7 +242,7 @@ size_t MixedStreamWriter::BuildFilterChunk(const FilterSpec& filter, const uint8
     f.resetFirst = firstRecord;  // numbers start afresh in every entry
     f.withNumber = firstRecord || number != lastNumber_;
     f.number = number;
-    f.start = start;
+    f.start = start + startBias;
     f.withLength = fresh || entryLengths_[number] != piece;
     f.length = piece;
     if (filter.kind == KindDelta || filter.kind == KindAudio) {
@@ -330,23 +320,34 @@ bool MixedStreamWriter::EncodeWithFilter(const FilterSpec& filter, const uint8_t
                                          int level, bool solidContinue, std::vector<uint8_t>& out) {
   if (StandardFilterBytecode(filter.kind).empty() || filter.kind == KindUpperCase) return false;
   if (!BeginEntry(solidContinue, out)) return false;
+  // One LZ stream for the whole entry, so that the history runs on across
+  // the chunks; each chunk's records go in just before the data they cover
+  // (the parse lags the input by a match's worth of lookahead, which the
+  // records' start values take up). Like a lone plain entry it refers to no
+  // byte before it and starts with fresh tables.
+  LzEncoder encoder(level);
+  const size_t from = out.size();
+  encoder.Begin(false, out);
   std::vector<uint8_t> transformed;
   std::vector<FilterRecordBody> records;
-  std::vector<std::vector<uint8_t>> framed;
   size_t done = 0;
   do {
-    // Records for every region of the chunk, placed before its first byte:
-    // the regions lie within one window pass ahead of the write position.
-    done += BuildFilterChunk(filter, data + done, size - done, done, level >= LzEncoder::kMaxLevel,
-                             transformed, records);
-    framed.clear();
-    for (const FilterRecordBody& r : records) framed.push_back(FrameFilterRecord(r));
-    if (!framed.empty()) AppendRecordBlock(framed, out);
-    if (!AppendLzBlocks(transformed.data(), transformed.size(), level, done == size, out)) {
-      return false;
-    }
+    const uint32_t lag = encoder.Unparsed();
+    const size_t chunk = BuildFilterChunk(filter, data + done, size - done, done,
+                                          level >= LzEncoder::kMaxLevel, transformed, records, lag);
+    for (const FilterRecordBody& r : records) encoder.AddFilterRecord(FrameFilterRecord(r));
+    done += chunk;
+    encoder.Feed(transformed.data(), transformed.size(), done == size);
   } while (done < size);
-  return true;
+  // A following entry starts with a block header of its own.
+  encoder.Finish(false);
+  // Check the entry by decoding it.
+  std::vector<uint8_t> entry(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+  source_->Reset(entry);
+  sink_->Reset(data, size);
+  decoder_->outputLimit = static_cast<int64_t>(size);
+  decoder_->DecodeEntry(29, false);
+  return sink_->Matches();
 }
 
 bool MixedStreamWriter::EncodeLz(const uint8_t* data, size_t size, int level, bool solidContinue,

@@ -15,8 +15,10 @@ constexpr LzEncoder::Params kLevels[6] = {
     {16, 4, 8, 32, 0, false, 0},  // 1: greedy
     {16, 8, 8, 64, 1, false, 0},  // 2: lazy
     // 3, the default: price-optimal parse that takes long copies whole; fewer
-    // and wider eight-byte rows than four-byte ones
-    {18, 4, 16, 48, 0, true, 64, 11, true, 17},
+    // and wider eight-byte rows than four-byte ones. Parsing inside copies
+    // of 11 to 15 bytes as well makes text 1.8 % smaller (executables 0.7 %)
+    // for about a sixth more time.
+    {18, 4, 16, 48, 0, true, 64, 16, true, 17},
     {17, 16, 16, 32, 0, true, 64, 0},    // 4: price-optimal parse of every position
     {17, 32, 16, 128, 0, true, 258, 0},  // 5
 };
@@ -35,6 +37,9 @@ constexpr uint32_t kPriceMinTokens = 4096;
 // Positions per optimal-parse window.
 constexpr uint32_t kOptimalWindow = 4096;
 constexpr uint32_t kInfinity = 0xFFFFFFFF;
+// The optimal parse has the candidates' bytes of the position this far ahead
+// loaded while it searches the current one.
+constexpr uint32_t kPrefetchAhead = 8;
 // Bits a later copy must save beyond the current one to be preferred.
 constexpr int32_t kLazyMargin = 2;
 // The lazy parse weighs copies by their savings less this many bits per byte
@@ -270,6 +275,7 @@ void LzEncoder::ParseOptimal(uint32_t& pos, uint32_t stop, uint32_t end) {
       }
       uint32_t count = 0;
       if (i >= searchFrom) {
+        finder_.PrefetchCandidates(p + kPrefetchAhead);
         count = finder_.FindMatches(p, maxLength, m);
         if (count > 0 && m[count - 1].length >= params_.holdLength) {
           searchFrom = i + m[count - 1].length - params_.holdLength + 1;
@@ -430,40 +436,66 @@ void LzEncoder::FlushTokens(bool final) {
   countedTokens_ -= keep;
 }
 
-void LzEncoder::Encode(const uint8_t* data, size_t size, bool solidContinue,
-                       std::vector<uint8_t>& out) {
+void LzEncoder::Begin(bool solidContinue, std::vector<uint8_t>& out) {
   bool solid = solidContinue && started_;
   if (!solid) {
     finder_.Reset();
     state_ = CopyState();
     prices_.SetDefaults();
     spanCounts_ = lastSpanCounts_ = {};
+    writer_.filterRecords.clear();
   }
   started_ = true;
   writer_.BeginEntry(solid, out);
   tokens_.clear();
   countedTokens_ = 0;
+  pos_ = finder_.Size();
+}
 
+void LzEncoder::Feed(const uint8_t* data, size_t size, bool last) {
   size_t fed = 0;
-  uint32_t pos = finder_.Size();
   while (fed < size) {
     size_t n = std::min(kChunk, size - fed);
-    pos -= finder_.Append(data + fed, n);
+    pos_ -= finder_.Append(data + fed, n);
     fed += n;
     // Leave a match's worth of lookahead for the next chunk unless this is
     // the last one.
     uint32_t end = finder_.Size();
-    uint32_t stop = fed < size ? end - LzMatchFinder::kMaxMatch : end;
+    uint32_t stop = end;
+    if (fed < size || !last) stop = end - std::min(end - pos_, LzMatchFinder::kMaxMatch);
     if (params_.optimal) {
-      ParseOptimal(pos, stop, end);
+      ParseOptimal(pos_, stop, end);
     } else {
-      ParseLazy(pos, stop, end);
+      ParseLazy(pos_, stop, end);
     }
     FlushTokens(false);
     work::Advance(n);
   }
+  if (last && pos_ < finder_.Size()) {
+    uint32_t end = finder_.Size();
+    if (params_.optimal) {
+      ParseOptimal(pos_, end, end);
+    } else {
+      ParseLazy(pos_, end, end);
+    }
+  }
+}
+
+void LzEncoder::AddFilterRecord(std::vector<uint8_t> framed) {
+  tokens_.push_back(LzToken::Filter(static_cast<uint32_t>(writer_.filterRecords.size())));
+  writer_.filterRecords.push_back(std::move(framed));
+}
+
+void LzEncoder::Finish(bool keepTables) {
   FlushTokens(true);
-  writer_.EndEntry(true);
+  writer_.EndEntry(keepTables);
+}
+
+void LzEncoder::Encode(const uint8_t* data, size_t size, bool solidContinue,
+                       std::vector<uint8_t>& out) {
+  Begin(solidContinue, out);
+  Feed(data, size, true);
+  Finish(true);
 }
 
 }  // namespace zeq

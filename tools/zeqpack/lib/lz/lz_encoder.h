@@ -51,6 +51,21 @@ class LzEncoder {
   // entry continues the previous one's window, distances and tables.
   void Encode(const uint8_t* data, size_t size, bool solidContinue, std::vector<uint8_t>& out);
 
+  // The same in steps, for data that comes in pieces with filter records
+  // between them: Begin, then Feed (and AddFilterRecord) as often as needed,
+  // then Finish. The history runs on across the pieces.
+  void Begin(bool solidContinue, std::vector<uint8_t>& out);
+  // `last`: no more data follows, so the parse may run to the end.
+  void Feed(const uint8_t* data, size_t size, bool last);
+  // Bytes fed but not parsed yet: a record added now is read by the decoder
+  // this many bytes before the next piece's first byte.
+  uint32_t Unparsed() const { return finder_.Size() - pos_; }
+  // A framed filter record (flags byte, length bytes, body), placed in the
+  // stream after the data parsed so far.
+  void AddFilterRecord(std::vector<uint8_t> framed);
+  // With `keepTables` a following solid entry may continue with the tables.
+  void Finish(bool keepTables);
+
  private:
   // The decoder's copy state that the choice of code forms depends on.
   struct CopyState {
@@ -102,6 +117,7 @@ class LzEncoder {
   uint32_t litBase_ = 0;
   std::vector<uint32_t> price_;  // per node, kept apart: the hot part of the parse
   CopyState state_;
+  uint32_t pos_ = 0;  // next position of the finder's history to parse
   bool started_ = false;
 };
 

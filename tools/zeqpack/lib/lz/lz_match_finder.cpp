@@ -15,8 +15,10 @@ constexpr uint32_t kCapacity = 4 * kWindow;
 // Zeros after the input, so that hashing and measuring near the end may read
 // a few bytes past it.
 constexpr uint32_t kSlack = 16;
-// Stamps are rebased before they could pass this.
-constexpr uint32_t kStampLimit = 0xC0000000;
+// Stamps are rebased before they could pass this: the highest stamp of the
+// buffer must still fit beside the tag.
+constexpr uint32_t kStampLimit = 96u << 20;
+static_assert(kStampLimit + kCapacity + kSlack < (1u << 27));
 
 // The supported row size nearest above `ways`.
 uint32_t RowWays(uint32_t ways) {
@@ -71,9 +73,9 @@ LzMatchFinder::InsertRangeFn LzMatchFinder::InsertRangeFor(uint32_t ways4, uint3
 
 void LzMatchFinder::Reset() {
   // Clearing the tables would cost more than a small entry's compression:
-  // a window's distance between the old stamps and the new ones keeps the
-  // old out of reach.
-  base_ += size_ + kWindow;
+  // the searches take no stamp below base_ + 1, which keeps the old ones out
+  // of reach.
+  base_ += size_;
   if (base_ > kStampLimit) {
     rows4_.Clear();
     rows8_.Clear();
@@ -83,7 +85,8 @@ void LzMatchFinder::Reset() {
 }
 
 void LzMatchFinder::Rebase(uint32_t by) {
-  auto down = [by](uint32_t& v) { v = v > by ? v - by : 0; };
+  const uint32_t shifted = by << kTagBits;
+  auto down = [shifted](uint32_t& v) { v = v >= shifted + (1u << kTagBits) ? v - shifted : 0; };
   std::for_each(rows4_.data, rows4_.data + rows4_.size, down);
   std::for_each(rows8_.data, rows8_.data + rows8_.size, down);
   base_ -= by;
@@ -112,32 +115,41 @@ uint32_t LzMatchFinder::FindMatches(uint32_t pos, uint32_t maxLength, LzMatch* o
   // eight-byte row beyond its farthest entry (nearer ones are in the
   // four-byte row as well, unless other strings of the same hash pushed
   // them out). Their bytes are prefetched together.
-  const uint32_t* a = &rows4_[Hash4(Load32(pos)) * ways4_];
-  const uint32_t* b = &rows8_[Hash8(Load64(pos)) * ways8_];
+  const uint32_t v = Load32(pos);
+  const uint64_t v8 = Load64(pos);
+  const uint32_t* a = &rows4_[Hash4(v) * ways4_];
+  const uint32_t* b = &rows8_[Hash8(v8) * ways8_];
+  const uint32_t tag4 = TagOf4(v, 32 - rowBits_);
+  const uint32_t tag8 = TagOf8(v8, 64 - rowBits8_);
   uint32_t cands[2 * kMaxWays];
   uint32_t n = 0;
   const uint8_t* base = buffer_;
   // Stamps of the positions in reach: before pos, within the distance limit
   // and still in the buffer.
   const uint32_t here = base_ + pos + 1;
-  const uint32_t lowest = std::max(here > kMaxDistance ? here - kMaxDistance : 1, base_ + 1);
+  const uint32_t lowestStamp = std::max(here > kMaxDistance ? here - kMaxDistance : 1, base_ + 1);
+  const uint32_t lowest = lowestStamp << kTagBits;
+  const uint32_t hereEntry = here << kTagBits;
   uint32_t farthest = 0;
   for (uint32_t k = 0; k < ways4_; ++k) {
-    uint32_t c = a[k];
-    if (c < lowest) break;
-    if (c >= here) continue;  // pos itself, when inserted already
-    __builtin_prefetch(base + (c - 1 - base_));
-    cands[n++] = c - 1 - base_;
-    farthest = c;
+    uint32_t e = a[k];
+    if (e < lowest) break;
+    if (e >= hereEntry) continue;  // pos itself, when inserted already
+    farthest = e & ~kTagMask;
+    if ((e & kTagMask) != tag4) continue;
+    uint32_t at = (e >> kTagBits) - 1 - base_;
+    __builtin_prefetch(base + at);
+    cands[n++] = at;
   }
   // A row that is not full held every candidate in reach.
   if (a[ways4_ - 1] >= lowest) {
     for (uint32_t k = 0; k < ways8_; ++k) {
-      uint32_t c = b[k];
-      if (c < lowest) break;
-      if (c >= farthest) continue;
-      __builtin_prefetch(base + (c - 1 - base_));
-      cands[n++] = c - 1 - base_;
+      uint32_t e = b[k];
+      if (e < lowest) break;
+      if (e >= farthest || (e & kTagMask) != tag8) continue;
+      uint32_t at = (e >> kTagBits) - 1 - base_;
+      __builtin_prefetch(base + at);
+      cands[n++] = at;
     }
   }
 

@@ -76,6 +76,23 @@ class LzMatchFinder {
   // search stops at a match of `niceLength`.
   uint32_t FindMatches(uint32_t pos, uint32_t maxLength, LzMatch* out) const;
 
+  // Starts loading the bytes of the candidates that FindMatches(`pos`) will
+  // measure: their rows are in cache by now, their bytes, spread over the
+  // window, rarely are. Called some positions ahead of the search.
+  void PrefetchCandidates(uint32_t pos) const {
+    if (pos + 8 > size_) return;
+    const uint32_t* a = &rows4_[Hash4(Load32(pos)) * ways4_];
+    const uint32_t* b = &rows8_[Hash8(Load64(pos)) * ways8_];
+    const uint8_t* base = buffer_ - base_ - 1;
+    const uint32_t lowest = (base_ + 1) << kTagBits;
+    for (uint32_t k = 0; k < ways4_ && a[k] >= lowest; ++k) {
+      __builtin_prefetch(base + (a[k] >> kTagBits));
+    }
+    for (uint32_t k = 0; k < ways8_ && b[k] >= lowest; ++k) {
+      __builtin_prefetch(base + (b[k] >> kTagBits));
+    }
+  }
+
   // Length of the match of `pos` against `pos - distance`, up to maxLength.
   uint32_t MatchLength(uint32_t pos, uint32_t distance, uint32_t maxLength) const {
     const uint8_t* a = buffer_ + pos;
@@ -97,6 +114,8 @@ class LzMatchFinder {
  private:
   // Rows are prefetched this many positions before their insertion.
   static constexpr uint32_t kRowAhead = 24;
+  static constexpr uint32_t kTagBits = 5;
+  static constexpr uint32_t kTagMask = (1u << kTagBits) - 1;
 
   // Inserts the positions from inserted_ up to `end`, for rows of fixed
   // sizes (chosen once, so that the row moves are inlined).
@@ -129,8 +148,9 @@ class LzMatchFinder {
         __builtin_prefetch(row4(static_cast<uint32_t>(ahead)), 1);
         __builtin_prefetch(row8(ahead), 1);
       }
-      ShiftBy<kWays4>(row4(v), stampBase + pos);
-      ShiftBy<kWays8>(row8(v8), stampBase + pos);
+      const uint32_t stamp = (stampBase + pos) << kTagBits;
+      ShiftBy<kWays4>(row4(v), stamp | TagOf4(v, shift4));
+      ShiftBy<kWays8>(row8(v8), stamp | TagOf8(v8, shift8));
     }
     inserted_ = end;
   }
@@ -169,6 +189,15 @@ class LzMatchFinder {
   static uint32_t RowOf8(uint64_t v8, uint32_t shift) {
     return static_cast<uint32_t>((v8 * 0x9E3779B97F4A7C15ull) >> shift);
   }
+  // A few more bits of the same products: row entries carry them, so that
+  // most entries of other strings that share the row are passed over
+  // without loading their bytes from far back in the history.
+  static uint32_t TagOf4(uint32_t v, uint32_t shift) {
+    return ((v * 2654435761u) >> (shift - kTagBits)) & kTagMask;
+  }
+  static uint32_t TagOf8(uint64_t v8, uint32_t shift) {
+    return static_cast<uint32_t>((v8 * 0x9E3779B97F4A7C15ull) >> (shift - kTagBits)) & kTagMask;
+  }
   uint32_t Hash4(uint32_t v) const { return RowOf4(v, 32 - rowBits_); }
   uint32_t Hash8(uint64_t v8) const { return RowOf8(v8, 64 - rowBits8_); }
   // Puts `value` in front of a row, dropping its oldest entry. The row moves
@@ -199,7 +228,8 @@ class LzMatchFinder {
   uint8_t* buffer_;
   uint32_t size_ = 0;
   uint32_t inserted_ = 0;
-  // Tables hold stamps, base_ + position + 1 (0 is empty). Sliding the
+  // Row entries hold stamps, base_ + position + 1 (0 is empty), above a tag
+  // of kTagBits; entries compare as their stamps do. Sliding the
   // history or forgetting it moves base_ instead of rewriting the tables:
   // older stamps then lie out of reach.
   uint32_t base_ = 0;
