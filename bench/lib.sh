@@ -35,3 +35,34 @@ paired_cpu() {
   median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
   echo "$(median "${as[@]}") $(median "${bs[@]}") $(median "${rs[@]}")"
 }
+
+# Writes the first $1 bytes of the machine's ELF programs and libraries over
+# 16 KiB (from /usr/lib and /usr/bin, in a fixed order) to $2.
+exe_corpus() {
+  python3 - "$2" "$1" << 'PY'
+import os, stat, sys
+out, limit, n = open(sys.argv[1], "wb"), int(sys.argv[2]), 0
+paths = []
+for top in ("/usr/lib", "/usr/bin"):
+    for d, _, files in os.walk(top):
+        paths += [os.path.join(d, f) for f in files]
+for p in sorted(paths, key=os.fsencode):
+    try:
+        st = os.lstat(p)
+        if not stat.S_ISREG(st.st_mode) or st.st_size <= 16384:
+            continue
+        if ".so" not in os.path.basename(p) and not st.st_mode & stat.S_IXUSR:
+            continue
+        with open(p, "rb") as f:
+            data = f.read()
+    except OSError:
+        continue
+    if data[:4] != b"\x7fELF":
+        continue
+    data = data[: limit - n]
+    out.write(data)
+    n += len(data)
+    if n >= limit:
+        break
+PY
+}

@@ -6,6 +6,7 @@
 #include "base/error_state.h"
 #include "base/memory.h"
 #include "decode/lz_tables.h"
+#include "platform/memory_advice.h"
 
 namespace zeq {
 
@@ -18,8 +19,19 @@ constexpr uint32_t kWindowSlack = 64;
 }  // namespace
 
 LzDecoder::LzDecoder(PackedSource& source, UnpackedSink& sink) : input(source), sink(&sink) {
-  window = static_cast<uint8_t*>(MemAlloc(kWindowSize + kWindowSlack));
-  if (window == nullptr) ReportOutOfMemory();
+  // The window starts on a large-page boundary where the system has large
+  // pages, so that two of them hold it: far match sources then miss the
+  // address translation caches far less often, and the window faults in with
+  // two faults instead of a thousand.
+  const uintptr_t align = LargePageAlignment();
+  windowBlock_ = static_cast<uint8_t*>(MemAlloc(kWindowSize + kWindowSlack + align));
+  if (windowBlock_ == nullptr) ReportOutOfMemory();
+  window = windowBlock_;
+  if (align != 0) {
+    uintptr_t at = reinterpret_cast<uintptr_t>(windowBlock_);
+    window += ((at + align - 1) & ~(align - 1)) - at;
+    AdviseRandomAccess(window, kWindowSize);
+  }
   // Distances may reach bytes no entry wrote; give them a defined value.
   std::memset(window, 0, kWindowSize + kWindowSlack);
   StartEntry(false);
@@ -27,7 +39,7 @@ LzDecoder::LzDecoder(PackedSource& source, UnpackedSink& sink) : input(source), 
 
 LzDecoder::~LzDecoder() {
   ResetFilters();
-  MemFree(window);
+  MemFree(windowBlock_);
 }
 
 void LzDecoder::StartEntry(bool solid) {
@@ -52,7 +64,8 @@ void LzDecoder::DecodeEntry(int32_t version, bool solid) {
   for (;;) {
     writePos &= kWindowMask;
     if (input.bytePos > input.refillMark && !input.Refill()) break;
-    if (flushedPos != writePos && ((flushedPos - writePos) & kWindowMask) < kMaxLzMatch) {
+    if ((flushedPos != writePos && ((flushedPos - writePos) & kWindowMask) < kMaxLzMatch) ||
+        PastOutputLimit()) {
       FlushWindow();
       if (outputCount > outputLimit) return;
     }

@@ -70,6 +70,14 @@ class LzDecoder {
   // Forgets every known and pending filter.
   void ResetFilters();
   bool HasPendingFilters() const { return !filters.pendingFilters.empty() && filters.HasPending(); }
+  // Decoding stops soon after the entry's output passes outputLimit: a
+  // damaged stream that never ends must not fill the whole window first.
+  // Not while filters are pending: their regions decide what a flush hands on.
+  bool WatchesOutputLimit() const { return outputCount < outputLimit && !HasPendingFilters(); }
+  bool PastOutputLimit() const {
+    return WatchesOutputLimit() &&
+           outputCount + ((writePos - flushedPos) & kWindowMask) > outputLimit;
+  }
 
   DecoderInput input;
   UnpackedSink* sink;
@@ -118,6 +126,7 @@ class LzDecoder {
   bool ReadPpmFilterRecord();
 
   PpmInput ppmInput{input};
+  uint8_t* windowBlock_;                 // the allocation the aligned window lies in
   std::unique_ptr<uint8_t[]> ppmRecord;  // body of a PPM-framed record, made on first use
 
   // Decodes LZ symbols while no refill or flush is due; false stops the entry.

@@ -14,6 +14,12 @@ bool LzDecoder::StartPpmBlock() {
 bool LzDecoder::DecodePpmStep() {
   // Literals go straight into the window; everything else syncs writePos.
   uint32_t wp = writePos;
+  // Back to the entry loop once the output passes its limit (see
+  // WatchesOutputLimit): unflushed bytes beyond `allowed` pass it.
+  uint32_t allowed = kWindowSize;
+  if (WatchesOutputLimit() && outputLimit - outputCount < kWindowSize) {
+    allowed = static_cast<uint32_t>(outputLimit - outputCount);
+  }
   for (;;) {
     int c = ppm.DecodePpmChar();
     if (c < 0) {
@@ -53,7 +59,8 @@ bool LzDecoder::DecodePpmStep() {
       wp = writePos;
     }
     if (input.bytePos > input.refillMark ||
-        (flushedPos != wp && ((flushedPos - wp) & kWindowMask) < kMaxLzMatch)) {
+        (flushedPos != wp && ((flushedPos - wp) & kWindowMask) < kMaxLzMatch) ||
+        ((wp - flushedPos) & kWindowMask) > allowed) {
       break;
     }
   }

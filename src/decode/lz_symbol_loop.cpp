@@ -1,6 +1,8 @@
-// The hot loop of LZ blocks: symbols are decoded with the input cursor and
-// the write position held in locals, so stores into the window do not force
-// them back to memory.
+// The hot loop of LZ blocks. Symbols are decoded with the input and the
+// write position held in locals, so stores into the window do not force them
+// back to memory, and the checks the entry loop makes per symbol (refill,
+// flush margin, output limit) are made once for a run of symbols that cannot
+// reach any of them.
 #include <cstring>
 
 #include "decode/lz_decoder.h"
@@ -10,26 +12,61 @@ namespace zeq {
 
 namespace {
 
+// Most-significant-bit-first reading through a 64-bit register: the next bit
+// is the top one. Refill tops it up to at least 56 bits without a branch;
+// the bytes it loads lie at most 16 past the current position.
 struct BitCursor {
-  const uint8_t* buffer;
-  uint32_t pos;  // in bits
+  const uint8_t* next;  // the first byte not yet loaded whole
+  uint64_t bits = 0;
+  uint32_t count = 0;  // valid bits at the top of `bits`
 
-  uint32_t Peek16() const {
-    uint32_t v;
-    std::memcpy(&v, buffer + (pos >> 3), 4);
-    v = __builtin_bswap32(v);
-    return (v << (pos & 7)) >> 16;
+  BitCursor(const uint8_t* buffer, uint32_t bytePos, uint32_t bitOffset) : next(buffer + bytePos) {
+    Refill();
+    Skip(bitOffset);
   }
+  void Refill() {
+    uint64_t v;
+    std::memcpy(&v, next, 8);
+    bits |= __builtin_bswap64(v) >> count;
+    next += (63 - count) >> 3;
+    count |= 56;
+  }
+  // Bits consumed since `buffer`.
+  uint32_t BitPos(const uint8_t* buffer) const {
+    return static_cast<uint32_t>(next - buffer) * 8 - count;
+  }
+  void Skip(uint32_t n) {
+    bits <<= n;
+    count -= n;
+  }
+  // 1 <= n <= 32.
   uint32_t Read(uint32_t n) {
-    uint32_t v = Peek16() >> (16 - n);
-    pos += n;
+    uint32_t v = static_cast<uint32_t>(bits >> (64 - n));
+    Skip(n);
     return v;
   }
   uint32_t Decode(const HuffTable& table) {
-    uint32_t e = LookupHuff(table, Peek16());
-    pos += e & 15;
+    uint32_t e = table.fast[bits >> (64 - HuffTable::kFastBits)];
+    if (e == 0) [[unlikely]]
+      e = SearchHuff(table, static_cast<uint32_t>(bits >> 48) & 0xFFFE);
+    Skip(e & 15);
     return e >> 4;
   }
+};
+
+// The most input one symbol can take: a 15-bit code, 5 length bits, a 15-bit
+// distance code, 14 distance bits and a 15-bit low-distance code.
+constexpr uint32_t kMaxSymbolBytes = 8;
+// Symbols between two looks at the limits.
+constexpr uint32_t kRunSymbols = 1024;
+
+// Matches in flight; a power of two.
+constexpr uint32_t kQueueSize = 16;
+constexpr uint32_t kMaxAhead = (kRunSymbols + 1) * kMaxLzMatch;
+struct QueuedCopy {
+  uint32_t dst;
+  uint32_t length;
+  uint32_t distance;
 };
 
 // Copies within the window when neither the source nor the destination
@@ -40,9 +77,9 @@ inline void CopyFlat(uint8_t* window, uint32_t dst, uint32_t src, uint32_t dista
   const uint8_t* s = window + src;
   if (distance >= 16 && distance <= kWindowSize - length - 16) {
     // Whole 16-byte chunks may run up to 15 bytes past the match; those
-    // bytes are history and are put back. The source never lies in the bytes
-    // being written: it is at least 16 bytes behind, or (after a wrap)
-    // beyond them.
+    // bytes are history (or literals decoded ahead) and are put back. The
+    // source never lies in the bytes being written: it is at least 16 bytes
+    // behind, or (after a wrap) beyond them.
     uint8_t saved[16];
     std::memcpy(saved, d + length, 16);
     uint32_t done = 0;
@@ -71,157 +108,194 @@ inline void CopyFlat(uint8_t* window, uint32_t dst, uint32_t src, uint32_t dista
   }
 }
 
+inline void CopyAt(uint8_t* window, uint32_t dst, uint32_t length, uint32_t distance) {
+  uint32_t src = (dst - distance) & kWindowMask;
+  if (dst + length + 16 <= kWindowSize && src + length + 16 <= kWindowSize) {
+    CopyFlat(window, dst, src, distance, length);
+  } else {
+    for (uint32_t k = 0; k < length; ++k) {
+      window[dst] = window[(dst - distance) & kWindowMask];
+      dst = (dst + 1) & kWindowMask;
+    }
+  }
+}
+
 }  // namespace
 
 bool LzDecoder::DecodeLzSymbols() {
   uint8_t* const win = window;
-  BitCursor in{input.buffer, static_cast<uint32_t>(input.bytePos) * 8 + input.bitOffset};
+  const uint8_t* const buffer = input.buffer;
+  BitCursor in(buffer, static_cast<uint32_t>(input.bytePos),
+               static_cast<uint32_t>(input.bitOffset));
   const int32_t refillMark = input.refillMark;
   uint32_t wp = writePos;
-  uint32_t fp = flushedPos;
-  bool go = true;
+  const uint32_t fp = flushedPos;
   // Copy state in locals too: byte stores into the window may alias members.
+  // The last match's distance is always recentDistances[0].
   uint32_t r0 = recentDistances[0], r1 = recentDistances[1], r2 = recentDistances[2],
            r3 = recentDistances[3];
-  uint32_t repLength = repeatLength, repDistance = repeatDistance;
+  uint32_t repLength = repeatLength;
   int32_t lowLast = lowDistLast, lowRepeats = lowDistRepeats;
   auto writeBack = [&]() {
-    input.bytePos = static_cast<int32_t>(in.pos >> 3);
-    input.bitOffset = static_cast<int32_t>(in.pos & 7);
+    uint32_t pos = in.BitPos(buffer);
+    input.bytePos = static_cast<int32_t>(pos >> 3);
+    input.bitOffset = static_cast<int32_t>(pos & 7);
     writePos = wp;
     recentDistances[0] = r0;
     recentDistances[1] = r1;
     recentDistances[2] = r2;
     recentDistances[3] = r3;
     repeatLength = repLength;
-    repeatDistance = repDistance;
+    repeatDistance = r0;
     lowDistLast = lowLast;
     lowDistRepeats = lowRepeats;
   };
 
-  auto copy = [&](uint32_t length, uint32_t distance) {
-    uint32_t src = (wp - distance) & kWindowMask;
-    if (wp + length + 16 <= kWindowSize && src + length + 16 <= kWindowSize) {
-      CopyFlat(win, wp, src, distance, length);
-      wp += length;
-    } else {
-      for (uint32_t k = 0; k < length; ++k) {
-        win[wp] = win[(wp - distance) & kWindowMask];
-        wp = (wp + 1) & kWindowMask;
+  // How many more symbols may follow with no check between them: each of
+  // them still starts before the refill mark with a copy's length of free
+  // window ahead, and (while the output limit is watched) before the entry's
+  // output has passed its limit. 0: back to the entry loop.
+  const bool watchLimit = WatchesOutputLimit();
+  auto symbolsAllowed = [&]() -> uint32_t {
+    int32_t pos = static_cast<int32_t>(in.BitPos(buffer) >> 3);
+    if (pos > refillMark) return 0;
+    uint32_t n = static_cast<uint32_t>(refillMark - pos) / kMaxSymbolBytes + 1;
+    uint32_t room = fp == wp ? kWindowSize : (fp - wp) & kWindowMask;
+    if (room / kMaxLzMatch < n) n = room / kMaxLzMatch;
+    if (watchLimit) {
+      int64_t left = outputLimit - outputCount - ((wp - fp) & kWindowMask);
+      if (left < 0) return 0;
+      if (static_cast<uint64_t>(left) / kMaxLzMatch + 1 < n) {
+        n = static_cast<uint32_t>(left / kMaxLzMatch) + 1;
       }
+    }
+    return n < kRunSymbols ? n : kRunSymbols;
+  };
+
+  QueuedCopy queue[kQueueSize];
+  uint32_t head = 0, tail = 0;
+  auto drain = [&]() __attribute__((always_inline)) {
+    for (; head != tail; ++head) {
+      const QueuedCopy& q = queue[head % kQueueSize];
+      CopyAt(win, q.dst, q.length, q.distance);
+    }
+  };
+  auto copy = [&](uint32_t length, uint32_t distance) __attribute__((always_inline)) {
+    if (distance > kWindowSize - kMaxAhead) [[unlikely]] {
+      drain();
+      CopyAt(win, wp, length, distance);
+    } else {
+      uint32_t src = (wp - distance) & kWindowMask;
+      __builtin_prefetch(win + src);
+      if (tail - head == kQueueSize) {
+        const QueuedCopy& q = queue[head++ % kQueueSize];
+        CopyAt(win, q.dst, q.length, q.distance);
+      }
+      queue[tail++ % kQueueSize] = {wp, length, distance};
     }
   };
 
-  // The entry loop has made its checks for the first symbol; the following
-  // ones repeat them, and when either is due control returns there.
+  // The entry loop has made its checks for the first symbol.
+  uint32_t budget = symbolsAllowed();
+  if (budget == 0) budget = 1;
   do {
-    uint32_t s = in.Decode(mainTable);
-    if (s < 256) {
-      win[wp] = static_cast<uint8_t>(s);
-      wp = (wp + 1) & kWindowMask;
-      continue;
-    }
-    if (s >= 271) {
-      uint32_t i = s - 271;
-      uint32_t length = kLengthBase[i] + 3;
-      if (kLengthExtra[i] != 0) length += in.Read(kLengthExtra[i]);
-      uint32_t d = in.Decode(distTable);
-      uint32_t distance = kDistSlots.base[d] + 1;
-      uint32_t b = kDistSlots.extra[d];
-      if (b > 0) {
-        if (d > 9) {
-          if (b > 4) distance += in.Read(b - 4) << 4;
-          if (lowRepeats > 0) {
-            lowRepeats--;
-            distance += lowLast;
-          } else {
-            uint32_t x = in.Decode(lowDistTable);
-            if (x == 16) {
-              lowRepeats = 15;
+    do {
+      in.Refill();
+      uint32_t s = in.Decode(mainTable);
+      if (s < 256) {
+        win[wp] = static_cast<uint8_t>(s);
+        wp = (wp + 1) & kWindowMask;
+        continue;
+      }
+      uint32_t length, distance;
+      if (s >= 271) {
+        uint32_t i = s - 271;
+        length = kLengthBase[i] + 3;
+        if (kLengthExtra[i] != 0) length += in.Read(kLengthExtra[i]);
+        in.Refill();
+        uint32_t d = in.Decode(distTable);
+        distance = kDistSlots.base[d] + 1;
+        uint32_t b = kDistSlots.extra[d];
+        if (b > 0) {
+          if (d > 9) {
+            if (b > 4) distance += in.Read(b - 4) << 4;
+            if (lowRepeats > 0) {
+              lowRepeats--;
               distance += lowLast;
             } else {
-              distance += x;
-              lowLast = static_cast<int32_t>(x);
+              uint32_t x = in.Decode(lowDistTable);
+              if (x == 16) {
+                lowRepeats = 15;
+                distance += lowLast;
+              } else {
+                distance += x;
+                lowLast = static_cast<int32_t>(x);
+              }
             }
+          } else {
+            distance += in.Read(b);
           }
-        } else {
-          distance += in.Read(b);
         }
+        if (distance >= kLongDistance1) {
+          length++;
+          if (distance >= kLongDistance2) length++;
+        }
+        r3 = r2;
+        r2 = r1;
+        r1 = r0;
+        r0 = distance;
+      } else if (s >= 263) {
+        uint32_t k = s - 263;
+        distance = kShortDistBase[k] + 1 + in.Read(kShortDistExtra[k]);
+        length = 2;
+        r3 = r2;
+        r2 = r1;
+        r1 = r0;
+        r0 = distance;
+      } else if (s >= 259) {
+        switch (s) {
+          case 259:
+            distance = r0;
+            break;
+          case 260:
+            distance = r1;
+            r1 = r0;
+            break;
+          case 261:
+            distance = r2;
+            r2 = r1;
+            r1 = r0;
+            break;
+          default:
+            distance = r3;
+            r3 = r2;
+            r2 = r1;
+            r1 = r0;
+            break;
+        }
+        r0 = distance;
+        uint32_t j = in.Decode(repLenTable);
+        length = kLengthBase[j] + 2;
+        if (kLengthExtra[j] != 0) length += in.Read(kLengthExtra[j]);
+      } else if (s == 258) {
+        if (repLength == 0) continue;
+        distance = r0;
+        length = repLength;
+      } else {
+        // 256 and 257 leave the loop with the state written back.
+        drain();
+        writeBack();
+        return s == 256 ? ReadBlockEnd() : ReadFilterRecord();
       }
-      if (distance >= kLongDistance1) {
-        length++;
-        if (distance >= kLongDistance2) length++;
-      }
-      r3 = r2;
-      r2 = r1;
-      r1 = r0;
-      r0 = distance;
-      repDistance = distance;
       repLength = length;
       copy(length, distance);
-      wp &= kWindowMask;
-      continue;
-    }
-    if (s >= 263) {
-      uint32_t k = s - 263;
-      uint32_t distance = kShortDistBase[k] + 1 + in.Read(kShortDistExtra[k]);
-      r3 = r2;
-      r2 = r1;
-      r1 = r0;
-      r0 = distance;
-      repDistance = distance;
-      repLength = 2;
-      copy(2, distance);
-      wp &= kWindowMask;
-      continue;
-    }
-    if (s >= 259) {
-      uint32_t distance;
-      switch (s) {
-        case 259:
-          distance = r0;
-          break;
-        case 260:
-          distance = r1;
-          r1 = r0;
-          break;
-        case 261:
-          distance = r2;
-          r2 = r1;
-          r1 = r0;
-          break;
-        default:
-          distance = r3;
-          r3 = r2;
-          r2 = r1;
-          r1 = r0;
-          break;
-      }
-      r0 = distance;
-      uint32_t j = in.Decode(repLenTable);
-      uint32_t length = kLengthBase[j] + 2;
-      if (kLengthExtra[j] != 0) length += in.Read(kLengthExtra[j]);
-      repDistance = distance;
-      repLength = length;
-      copy(length, distance);
-      wp &= kWindowMask;
-      continue;
-    }
-    if (s == 258) {
-      if (repLength != 0) {
-        copy(repLength, repDistance);
-        wp &= kWindowMask;
-      }
-      continue;
-    }
-    // 256 and 257 leave the fast path with the state written back.
-    writeBack();
-    go = s == 256 ? ReadBlockEnd() : ReadFilterRecord();
-    return go;
-  } while (static_cast<int32_t>(in.pos >> 3) <= refillMark &&
-           (fp == wp || ((fp - wp) & kWindowMask) >= kMaxLzMatch));
+      wp = (wp + length) & kWindowMask;
+    } while (--budget != 0);
+    drain();
+    budget = symbolsAllowed();
+  } while (budget != 0);
   writeBack();
-  return go;
+  return true;
 }
 
 }  // namespace zeq

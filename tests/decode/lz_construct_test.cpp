@@ -204,5 +204,34 @@ TEST(LzConstructs, PassingTheOutputLimitStopsAtAFlush) {
   EXPECT_LT(h.source.Consumed(), packed.size());
 }
 
+TEST(LzConstructs, PassingTheOutputLimitStopsWithinOneCopy) {
+  // A stream far longer than its entry (damaged, or made to hang a run):
+  // decoding ends right after the output passes the limit, not when the
+  // window has filled, and the bytes up to the limit are handed on.
+  struct Case {
+    const char* name;
+    bool matches;
+  } cases[] = {{"literals", false}, {"long matches", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<LzToken> t;
+    AddLiterals(t, PseudoRandomBytes(c.matches ? 1000 : 3 << 20, 10));
+    for (int i = 0; c.matches && i < 20000; ++i) t.push_back(LzToken::Match(250, 999));
+    TokenModel model;
+    model.Apply(t);
+    std::vector<uint8_t> want = model.Take();
+    LzBlockWriter w;
+    std::vector<uint8_t> packed = Pack(w, t, false);
+    for (int64_t limit : {int64_t{1}, int64_t{100000}, int64_t{1} << 20}) {
+      SCOPED_TRACE(limit);
+      LzHarness h;
+      std::vector<uint8_t> got = h.Decode(packed, limit);
+      EXPECT_TRUE(got == std::vector<uint8_t>(want.begin(), want.begin() + limit));
+      EXPECT_GT(h.decoder->outputCount, limit);
+      EXPECT_LE(h.decoder->outputCount, limit + int64_t{kMaxLzMatch});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zeq::test

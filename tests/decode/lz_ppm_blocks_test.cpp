@@ -101,6 +101,22 @@ TEST(LzPpmBlocksTest, LongRepeatsTravelAsMatches) {
   }
 }
 
+TEST(LzPpmBlocksTest, PassingTheOutputLimitStopsWithinOneCopy) {
+  // As in LZ blocks: a PPM block longer than its entry ends soon after the
+  // output passes the limit, with the bytes up to the limit handed on.
+  Bytes data = Text(200000, 9);
+  MixedStreamWriter writer;
+  Bytes packed;
+  ASSERT_TRUE(writer.EncodeWithPpm(data.data(), data.size(), kSmallModel, false, packed));
+  for (int64_t limit : {int64_t{1}, int64_t{5000}}) {
+    SCOPED_TRACE(limit);
+    LzHarness h;
+    EXPECT_EQ(h.Decode(packed, limit), Bytes(data.begin(), data.begin() + limit));
+    EXPECT_GT(h.decoder->outputCount, limit);
+    EXPECT_LE(h.decoder->outputCount, limit + int64_t{kMaxPpmMatch});
+  }
+}
+
 TEST(LzPpmBlocksTest, SolidChainMixesEveryEntryKind) {
   Bytes a = Text(30000, 5), b = Text(30000, 6), c = PseudoRandomBytes(20000, 7, 8),
         d = Text(10000, 8), e = Text(5000, 9);

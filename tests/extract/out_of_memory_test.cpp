@@ -8,6 +8,7 @@
 #include "extract/extract_fixture.h"
 #include "pack/packed_entries.h"
 #include "pack/sample_data.h"
+#include "platform/memory_advice.h"
 #include "support/failing_allocation.h"
 
 namespace zeq::test {
@@ -96,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
     Sites, OutOfMemoryTest,
     ::testing::Values(
         Site{"Job", sizeof(ExtractJob), sizeof(ExtractJob), Coding(MethodChoice::Lz), true, true},
-        Site{"LzWindow", kWindowSize, kWindowSize + 4096, Coding(MethodChoice::Lz), true},
+        // The window is allocated with room to start on a large page.
+        Site{"LzWindow", kWindowSize, kWindowSize + LargePageAlignment() + 4096,
+             Coding(MethodChoice::Lz), true},
         Site{"BitReader", kBitReaderBytes, kBitReaderBytes, Coding(MethodChoice::Lz), true},
         Site{"ArchiveReader", sizeof(ArchiveReader), sizeof(ArchiveReader),
              Coding(MethodChoice::Lz), true, true},
