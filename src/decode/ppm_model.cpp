@@ -583,6 +583,8 @@ void PpmModel::UpdateContexts() {
 uint32_t PpmModel::CreateChildren(bool skip, uint32_t p1) {
   uint32_t x = current;
   uint32_t u = Child(lastState);
+  // The new contexts' state comes from the text at u, far back as a rule.
+  __builtin_prefetch(mem_ + u);
   uint32_t list[kMaxChain];
   int n = 0;
   uint32_t p = 0;
@@ -602,8 +604,15 @@ uint32_t PpmModel::CreateChildren(bool skip, uint32_t p1) {
       if (!haveState) {
         x = Parent(x);
         if (!Inside(x)) return 0;
-        // The next step up needs the grandparent: load it while x is searched.
-        __builtin_prefetch(mem_ + Parent(x));
+        // Walking up is a chain of misses (context, then its state list):
+        // start the next context's state list and the one after's context
+        // while x is searched.
+        uint32_t g = Parent(x);
+        __builtin_prefetch(mem_ + g);
+        if (Inside(g)) {
+          __builtin_prefetch(mem_ + Parent(g));
+          __builtin_prefetch(mem_ + (Count(g) != 1 ? States(g) : g));
+        }
         p = FindState(x, Ch(lastState));
         if (p == 0) return 0;
       }
