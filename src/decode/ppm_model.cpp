@@ -184,13 +184,17 @@ int PpmModel::DecodePpmChar() {
   // contexts and escapes) and the state list, or, for a binary context, the
   // sole state's child, which is the next context after a hit.
   __builtin_prefetch(mem_ + States(current));
-  __builtin_prefetch(mem_ + Parent(current));
+  uint32_t parent = Parent(current);
+  __builtin_prefetch(mem_ + parent);
+  // The parent's state list serves an escape and the update after a hit; a
+  // one-state parent has none (its own unit is fetched instead).
+  if (parent != 0) __builtin_prefetch(mem_ + (Count(parent) != 1 ? States(parent) : parent));
   if (Count(current) != 1) {
     if (!Inside(States(current)) || !DecodeInContext(current)) return -1;
     coder.Consume();
   } else {
     uint16_t* slot = BinarySlot(current);
-    if (coder.PeekCountShifted() < *slot) {
+    if (coder.CountBelowShifted(*slot)) {
       BinaryHit(current + kContextSole, slot);
     } else {
       BinaryEscape(current + kContextSole, slot);
@@ -209,10 +213,13 @@ int PpmModel::DecodePpmChar() {
 }
 
 bool PpmModel::DecodeInContext(uint32_t x) {
+  uint32_t p = States(x);
+  // The first state is the likeliest: start loading its child while the
+  // count is being divided out.
+  __builtin_prefetch(mem_ + Child(p));
   coder.total = WeightSum(x);
   uint32_t n = coder.PeekCount();
   if (n >= coder.total) return false;
-  uint32_t p = States(x);
   uint32_t h = Weight(p);
   if (n < h) {
     FirstStateHit(x, p);
@@ -360,11 +367,13 @@ uint32_t PpmModel::CollectUnmasked(uint32_t x, uint32_t d, uint32_t* list, uint3
   uint32_t p = States(x);
   uint32_t found = 0;
   uint32_t sum = 0;
+  // Without branches: whether a state is masked is close to random. The list
+  // has room for a write past the last unmasked state.
   for (uint32_t i = 0; i < count && found < d; ++i, p += kStateSize) {
-    if (maskStamp[Ch(p)] != maskEpoch) {
-      list[found++] = p;
-      sum += Weight(p);
-    }
+    uint32_t unmasked = maskStamp[Ch(p)] != maskEpoch ? 1 : 0;
+    list[found] = p;
+    found += unmasked;
+    sum += Weight(p) & (0u - unmasked);
   }
   *h = sum;
   return found;
@@ -482,6 +491,7 @@ void PpmModel::UpdateContexts() {
   uint32_t c = Parent(current);
   if (fWeight < 31 && c != 0) {
     if (!Inside(c)) return Restart();
+    __builtin_prefetch(mem_ + Parent(c));
     if (Count(c) != 1) {
       uint32_t states = States(c);
       p = FindState(c, fCh);
@@ -573,6 +583,8 @@ void PpmModel::UpdateContexts() {
 uint32_t PpmModel::CreateChildren(bool skip, uint32_t p1) {
   uint32_t x = current;
   uint32_t u = Child(lastState);
+  // The new contexts' state comes from the text at u, far back as a rule.
+  __builtin_prefetch(mem_ + u);
   uint32_t list[kMaxChain];
   int n = 0;
   uint32_t p = 0;
@@ -592,6 +604,15 @@ uint32_t PpmModel::CreateChildren(bool skip, uint32_t p1) {
       if (!haveState) {
         x = Parent(x);
         if (!Inside(x)) return 0;
+        // Walking up is a chain of misses (context, then its state list):
+        // start the next context's state list and the one after's context
+        // while x is searched.
+        uint32_t g = Parent(x);
+        __builtin_prefetch(mem_ + g);
+        if (Inside(g)) {
+          __builtin_prefetch(mem_ + Parent(g));
+          __builtin_prefetch(mem_ + (Count(g) != 1 ? States(g) : g));
+        }
         p = FindState(x, Ch(lastState));
         if (p == 0) return 0;
       }

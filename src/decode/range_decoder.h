@@ -37,10 +37,12 @@ class RangeDecoder {
     return (value - bottom) / span;
   }
 
-  uint32_t PeekCountShifted() {
+  // With a total of 1 << 14: whether the count lies below `limit` (< 1 << 14).
+  // Same answer as comparing the divided count, without the division (a
+  // zero span gives false, as an out-of-range count would).
+  bool CountBelowShifted(uint32_t limit) {
     span >>= 14;
-    if (span == 0) return 0xFFFFFFFFu;
-    return (value - bottom) / span;
+    return value - bottom < span * limit;
   }
 
   void Consume() {
