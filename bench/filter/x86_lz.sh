@@ -13,27 +13,7 @@ tool=$build/bench/filter/mixed_tool
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# ELF files only, in a fixed order, until the corpus has the asked size.
-python3 - "$work/corpus" $((mb * 1000000)) <<'PY'
-import os, sys
-out, limit, n = open(sys.argv[1], "wb"), int(sys.argv[2]), 0
-for d in ("/usr/bin", "/usr/lib/x86_64-linux-gnu"):
-    for name in sorted(os.listdir(d)):
-        p = os.path.join(d, name)
-        try:
-            if not os.path.isfile(p) or os.path.islink(p) or os.path.getsize(p) < 16384:
-                continue
-            data = open(p, "rb").read()
-        except OSError:
-            continue
-        if data[:4] != b"\x7fELF":
-            continue
-        data = data[: limit - n]
-        out.write(data)
-        n += len(data)
-        if n >= limit:
-            sys.exit(0)
-PY
+exe_corpus $((mb * 1000000)) "$work/corpus"
 size=$(stat -c %s "$work/corpus")
 
 level=3
