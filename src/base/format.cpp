@@ -135,6 +135,39 @@ size_t FormatTextV(char* out, size_t capacity, const char* format, va_list args)
   return o.Finish();
 }
 
+namespace {
+
+// The kind of the next argument `p` reads as FormatTextV parses it: 'i', 's',
+// or 0 at the end of the format.
+char NextArgumentKind(const char*& p) {
+  while (p != nullptr && *p != '\0') {
+    if (*p++ != '%') continue;
+    while (*p == '-' || *p == '0' || *p == '#') ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p == '.') {
+      ++p;
+      while (*p >= '0' && *p <= '9') ++p;
+    }
+    if (*p == 'l' || *p == 'h') ++p;
+    const char c = *p;
+    if (c == '\0') break;
+    ++p;
+    if (c == 's') return 's';
+    if (c == 'c' || c == 'd' || c == 'i' || c == 'u' || c == 'x' || c == 'X') return 'i';
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool SameFormatArguments(const char* a, const char* b) {
+  for (;;) {
+    const char kind = NextArgumentKind(a);
+    if (kind != NextArgumentKind(b)) return false;
+    if (kind == 0) return true;
+  }
+}
+
 size_t FormatText(char* out, size_t capacity, const char* format, ...) {
   va_list args;
   va_start(args, format);

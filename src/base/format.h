@@ -15,4 +15,9 @@ inline constexpr size_t kFormatLimit = 1024;
 size_t FormatText(char* out, size_t capacity, const char* format, ...);
 size_t FormatTextV(char* out, size_t capacity, const char* format, va_list args);
 
+// True when both formats read the same arguments in the same order (an
+// integer for c d i u x X, a string for s): a translated format that reads
+// anything else would take an integer for a string.
+bool SameFormatArguments(const char* a, const char* b);
+
 }  // namespace zeq

@@ -1,5 +1,9 @@
 #include "base/messages.h"
 
+#include <cstring>
+
+#include "base/format.h"
+
 namespace zeq {
 
 namespace {
@@ -118,7 +122,14 @@ const char* LoadMessage(int32_t id) {
     buffer[n] = '\0';
   }
   // An empty text is looked up too: a block may give missing ids a text.
-  if (gTranslator != nullptr) gTranslator(buffer, kMessageBuffer);
+  if (gTranslator != nullptr) {
+    char english[kMessageBuffer];
+    std::memcpy(english, buffer, kMessageBuffer);
+    gTranslator(buffer, kMessageBuffer);
+    // Texts are formats: a translation that would read other arguments than
+    // the program passes (a string where it passes a number) is not used.
+    if (!SameFormatArguments(english, buffer)) std::memcpy(buffer, english, kMessageBuffer);
+  }
   return buffer;
 }
 

@@ -274,5 +274,17 @@ TEST(LoadMessage, TranslatedThroughTheTable) {
   EXPECT_STREQ(LoadMessage(kMsgError), "Error");
 }
 
+TEST(LoadMessage, TranslationReadingOtherArgumentsIsNotUsed) {
+  // "Installed %d files (%s bytes) into %s in %s s": the folder first would
+  // read the number of files as a string.
+  Messages() = Block("***messages***\n912bd300=\"In %s: %d Dateien, %s Bytes, %s s\"\n");
+  UseMessageTable();
+  EXPECT_STREQ(LoadMessage(kMsgRunSummary), DefaultMessage(kMsgRunSummary));
+  Messages() = Block("***messages***\n912bd300=\"%d Dateien (%s Bytes) in %s, %s s\"\n");
+  EXPECT_STREQ(LoadMessage(kMsgRunSummary), "%d Dateien (%s Bytes) in %s, %s s");
+  SetMessageTranslator(nullptr);
+  Messages() = MessageTable();
+}
+
 }  // namespace
 }  // namespace zeq

@@ -37,6 +37,28 @@ TEST(Format, OutputIsCappedAt1024AndAtTheBuffer) {
   EXPECT_EQ(std::string(small), "abcdefg");
 }
 
+TEST(FormatText, SameFormatArguments) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"Installed %d files (%s bytes)", "%d Dateien (%s Bytes)", true},
+      {"%d of %s", "%s of %d", false},  // swapped: a number read as a string
+      {"%s", "%s %s", false},           // one more than passed
+      {"%s %s", "%s", false},
+      {"%u%%", "%-8lu %% done", true},  // flags, width, size and "%%"
+      {"%x %c", "%d %i", true},         // all integers
+      {"100%", "100% %q", true},        // unknown conversions read nothing
+      {"%.3s", "%s", true},
+      {"text", "Text %", true},  // a lone '%' at the end reads nothing
+      {"", "%s", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameFormatArguments(c.a, c.b), c.same) << c.a << " | " << c.b;
+  }
+}
+
 TEST(Progress, Percent) {
   EXPECT_EQ(ProgressPercent(5, 0), 0u);
   EXPECT_EQ(ProgressPercent(2000, 1000), 100u);
