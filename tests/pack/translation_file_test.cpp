@@ -87,6 +87,17 @@ TEST(TranslationFile, BlockInTheModulesCodePage) {
   EXPECT_EQ(error, "line 1: the text cannot be written in ISO-8859-1");
 }
 
+TEST(TranslationFile, FormatsKeepTheirArguments) {
+  // 912bd300: "Installed %d files (%s bytes) into %s in %s s".
+  Translation t;
+  std::string block, error;
+  ASSERT_TRUE(ParseTranslation("912bd300=\"In %s: %d Dateien, %s Bytes, %s s\"\n", t, error));
+  EXPECT_FALSE(BuildMessageBlock(t, "", block, error));
+  EXPECT_NE(error.find("line 1: the translation must keep"), std::string::npos) << error;
+  ASSERT_TRUE(ParseTranslation("912bd300=\"%d Dateien (%s Bytes) in %s, %s s\"\n", t, error));
+  EXPECT_TRUE(BuildMessageBlock(t, "", block, error)) << error;
+}
+
 TEST(TranslationFile, BlockTooLarge) {
   Translation t;
   for (int i = 0; i < 300; ++i) {

@@ -3,9 +3,11 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <map>
 #include <set>
 
 #include "app/message_table.h"
+#include "base/format.h"
 #include "zeqpack/lib/messages/english_texts.h"
 
 namespace zeq {
@@ -14,6 +16,19 @@ namespace {
 
 constexpr char kMarkerLine[] = "***messages***";
 constexpr char kCharsetComment[] = "# charset:";
+
+// The string table's English texts by key: they are formats, and the
+// installer only uses a translation that reads the same arguments.
+const std::map<std::string, std::string>& EnglishFormats() {
+  static const std::map<std::string, std::string> formats = [] {
+    std::map<std::string, std::string> m;
+    for (const EnglishText& t : InstallerTexts()) {
+      if (t.kind == 's') m.emplace(KeyOf(t), t.text);
+    }
+    return m;
+  }();
+  return formats;
+}
 
 bool IsKey(const std::string& s) {
   if (s.size() < 8) return false;
@@ -152,6 +167,14 @@ bool BuildMessageBlock(const Translation& translation, const std::string& charse
                        std::string& block, std::string& error) {
   block = std::string(kMarkerLine) + "\r\n";
   for (const TranslationEntry& e : translation.entries) {
+    auto english = EnglishFormats().find(e.key);
+    if (english != EnglishFormats().end() &&
+        !SameFormatArguments(english->second.c_str(), e.text.c_str())) {
+      error = "line " + std::to_string(e.line) +
+              ": the translation must keep the English text's %s and %d in their order (\"" +
+              english->second + "\")";
+      return false;
+    }
     std::string text = e.text;
     if (!charset.empty() && !Convert(e.text, charset, text)) {
       error = "line " + std::to_string(e.line) + ": the text cannot be written in " + charset;
