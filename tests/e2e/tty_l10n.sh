@@ -60,7 +60,7 @@ tmux send-keys -t "$session" Enter
 wait_for "EXIT=0" 20
 pane > "$ART/installed.txt"
 pane | grep -qF "Entpacke a.txt" || fail "the log line is not German"
-pane | grep -qF "2 Dateien (" || fail "the summary is not German"
+pane | grep -qF "2 Datei(en) (" || fail "the summary is not German"
 expect_same_tree src install
 
 # --- a damaged entry: the error line and the report in German ---
