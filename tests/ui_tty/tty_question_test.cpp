@@ -90,10 +90,17 @@ TEST(MakeQuestion, AFaultyTranslationKeepsEveryAnswerReachable) {
 }
 
 TEST(MakeQuestion, PlaceholdersBeyondTheLabelsStayAsWritten) {
-  // A translation with more "%s" than labels, or other conversions, is
-  // shown as written rather than read past its arguments.
-  Translated de(kMsgVolumeQuestion, "%s %d %s [a] %n: ");
-  EXPECT_EQ(MakeQuestion(kMsgVolumeQuestion, {"Abbrechen"}, 1).text, "Abbrechen %d %s [a] %n: ");
+  // Codes that read no argument reach the question and are shown as
+  // written.
+  {
+    Translated de(kMsgVolumeQuestion, "%s [a] %n %q: ");
+    EXPECT_EQ(MakeQuestion(kMsgVolumeQuestion, {"Abbrechen"}, 1).text, "Abbrechen [a] %n %q: ");
+  }
+  // A translation reading more than the English text is not used at all.
+  Translated de(kMsgVolumeQuestion, "%s %d %s [a]: ");
+  const std::string english = MakeQuestion(kMsgVolumeQuestion, {"Cancel"}, 1).text;
+  EXPECT_EQ(english.find('%'), std::string::npos) << english;
+  EXPECT_NE(english.find("Cancel"), std::string::npos) << english;
 }
 
 }  // namespace
