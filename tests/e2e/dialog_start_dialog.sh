@@ -177,10 +177,11 @@ wait_for_text stop_start "$caption" $kLog "Press Install button" 60
 install_button "$w"
 grown() { [ "$(allocated_kib stop/huge.bin || echo 0)" -ge 4096 ]; }
 wait_until 120 grown || fail "the extraction never got under way (huge.bin did not grow)"
-shot long_extraction
 kill -0 "$app_pid" 2>/dev/null || fail "the extraction ended before Cancel"
 [ "$(allocated_kib stop/huge.bin)" -lt 390000 ] || fail "huge.bin was complete before Cancel"
+# At once: the rest of the file takes about a second to write.
 cancel_button "$w"
+shot cancelled_extraction
 finish
 rm -f bigsetup.exe
 expect_code 255 $rc "Cancel during extraction"
