@@ -1,5 +1,8 @@
 # Helpers of the bash benchmark scripts (sourced, not run).
 
+# The median of the numbers on the standard input, one a line.
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
+
 # CPU seconds (user + sys) of a command whose standard output goes to $1:
 # on a busy shared machine wall time says more about the neighbours.
 cpu_seconds() {
@@ -32,8 +35,7 @@ paired_cpu() {
     bs+=("$tb")
     rs+=("$(awk -v x="$ta" -v y="$tb" 'BEGIN { print x / y }')")
   done
-  median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-  echo "$(median "${as[@]}") $(median "${bs[@]}") $(median "${rs[@]}")"
+  echo "$(printf '%s\n' "${as[@]}" | median) $(printf '%s\n' "${bs[@]}" | median) $(printf '%s\n' "${rs[@]}" | median)"
 }
 
 # Writes the first $1 bytes of the machine's ELF programs and libraries over

@@ -25,14 +25,6 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 runs=$work/runs
 
-# cpu OUT CMD...: CPU seconds of CMD (its output to OUT).
-cpu() {
-  local out=$1
-  shift
-  /usr/bin/time -f '%U %S' -o "$work/.t" "$@" > "$out"
-  awk '{ printf "%.3f", $1 + $2 }' "$work/.t"
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
 
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg); $rounds pairs per corpus"
 printf '%-6s %11s %11s %9s %9s %10s\n' corpus setup gzip-9 "setup s" "gzip s" "vs gzip"
@@ -60,8 +52,8 @@ for corpus in $corpora; do
   ts=() tg=() ratios=()
   for i in $(seq "$rounds"); do
     mkdir "$runs/s$i"
-    t=$(cd "$runs/s$i" && cpu /dev/null "$setup" /s < /dev/null)
-    g=$(cpu "$runs/g$i" gzip -dc "$src.gz")
+    t=$(cd "$runs/s$i" && cpu_seconds /dev/null "$setup" /s < /dev/null)
+    g=$(cpu_seconds "$runs/g$i" gzip -dc "$src.gz")
     ts+=("$t")
     tg+=("$g")
     ratios+=("$(awk -v g="$g" -v t="$t" 'BEGIN { print (t > 0 ? g / t : 0) }')")

@@ -60,7 +60,6 @@ tm() {
   /usr/bin/time -f '%U %S %e' -o "$work/.t" "$@" > "$out"
   awk '{ printf "%.3f %.3f", $1 + $2, $3 }' "$work/.t"
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
 size() { stat -c %s "$1"; }
 
 results=$work/results.tsv
