@@ -103,5 +103,51 @@ TEST(EntryEncoderTest, SolidChainDecodesThroughOneDecoder) {
   }
 }
 
+// One encoder serves all the entries of an archive (its tables are too large
+// to make per file); outside a solid archive an entry must come out as a
+// fresh encoder would make it, whatever came before.
+TEST(EntryEncoderTest, AnEntryDoesNotDependOnTheEntryBeforeIt) {
+  std::string code =
+      "\x7F"
+      "ELF";
+  code.resize(64, '\0');
+  code[4] = 2;
+  code[18] = 62;
+  for (uint32_t i = 0; i < 6000; ++i) {
+    code += static_cast<char>(i % 3 == 0 ? 0xE8 : 0x48);
+    code += test::RandomBytes(7, i % 50);
+  }
+  const std::string before = test::TextLike(200000, 7) + test::RandomBytes(30000, 8);
+  const std::string entries[] = {test::TextLike(60000, 9), code,
+                                 test::TextLike(40000, 10) + code.substr(0, 30000)};
+  CodingOptions plainLz;
+  plainLz.method = MethodChoice::Lz;
+  plainLz.filter = FilterChoice::Off;
+  CodingOptions forcedX86;
+  forcedX86.filter = FilterChoice::Forced;
+  forcedX86.forced = FilterSpec{KindX86Call, 1, 0, 0};
+  const struct {
+    const char* what;
+    CodingOptions options;
+  } codings[] = {{"auto", {}}, {"plain LZ", plainLz}, {"x86 filter", forcedX86}};
+  for (const auto& coding : codings) {
+    for (int level = 1; level <= 5; ++level) {
+      for (size_t e = 0; e < std::size(entries); ++e) {
+        SCOPED_TRACE(testing::Message() << coding.what << ", level " << level << ", entry " << e);
+        EntryEncoder reused(level, false, coding.options);
+        PackedEntry first;
+        reused.Encode(test::Bytes(before), before.size(), first);
+        PackedEntry again;
+        reused.Encode(test::Bytes(entries[e]), entries[e].size(), again);
+        EntryEncoder fresh(level, false, coding.options);
+        PackedEntry alone;
+        fresh.Encode(test::Bytes(entries[e]), entries[e].size(), alone);
+        EXPECT_EQ(again.coding, alone.coding);
+        EXPECT_TRUE(again.packed == alone.packed);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zeq

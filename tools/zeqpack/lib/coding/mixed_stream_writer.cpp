@@ -124,9 +124,19 @@ MixedStreamWriter::MixedStreamWriter()
 MixedStreamWriter::~MixedStreamWriter() = default;
 
 void MixedStreamWriter::Reset() {
+  // The LZ encoders are kept: a fresh one maps and faults in tens of
+  // megabytes of tables, more than a small file's whole compression costs.
+  // Without started_ nothing continues their streams.
   ppm_.reset();
-  plainLz_.reset();
   started_ = lastWasPlain_ = false;
+}
+
+LzEncoder& MixedStreamWriter::LoneEncoder(int level) {
+  if (loneLz_ == nullptr || loneLevel_ != level) {
+    loneLz_ = std::make_unique<LzEncoder>(level);
+    loneLevel_ = level;
+  }
+  return *loneLz_;
 }
 
 bool MixedStreamWriter::BeginEntry(bool solidContinue, std::vector<uint8_t>& out) {
@@ -152,8 +162,7 @@ bool MixedStreamWriter::AppendLzBlocks(const uint8_t* data, size_t size, int lev
   // A lone entry of its own: it starts with a fresh header and refers to no
   // byte before it, so it decodes the same wherever the window stands.
   std::vector<uint8_t> packed;
-  LzEncoder encoder(level);
-  encoder.Encode(data, size, false, packed);
+  LoneEncoder(level).Encode(data, size, false, packed);
   // Find its end-of-entry bits by decoding it (which also checks it).
   source_->Reset(packed);
   sink_->Reset(data, size);
@@ -325,7 +334,7 @@ bool MixedStreamWriter::EncodeWithFilter(const FilterSpec& filter, const uint8_t
   // (the parse lags the input by a match's worth of lookahead, which the
   // records' start values take up). Like a lone plain entry it refers to no
   // byte before it and starts with fresh tables.
-  LzEncoder encoder(level);
+  LzEncoder& encoder = LoneEncoder(level);
   const size_t from = out.size();
   encoder.Begin(false, out);
   std::vector<uint8_t> transformed;
@@ -355,8 +364,10 @@ bool MixedStreamWriter::EncodeLz(const uint8_t* data, size_t size, int level, bo
   bool solid = solidContinue && started_ && lastWasPlain_ && plainLz_ && plainLevel_ == level;
   if (!solid) {
     if (!BeginEntry(solidContinue, out)) return false;
-    plainLz_ = std::make_unique<LzEncoder>(level);
-    plainLevel_ = level;
+    if (plainLz_ == nullptr || plainLevel_ != level) {
+      plainLz_ = std::make_unique<LzEncoder>(level);
+      plainLevel_ = level;
+    }
   }
   size_t from = out.size();
   plainLz_->Encode(data, size, solid, out);

@@ -111,8 +111,13 @@ class MixedStreamWriter {
 
   std::unique_ptr<PpmEncoder> ppm_;
   std::vector<uint8_t> ppmOut_;
+  // An encoder for entries and blocks that stand alone, kept for the next.
+  LzEncoder& LoneEncoder(int level);
+
   std::unique_ptr<LzEncoder> plainLz_;  // solid plain-LZ entries
   int plainLevel_ = 0;
+  std::unique_ptr<LzEncoder> loneLz_;
+  int loneLevel_ = 0;
   // A decoder that follows the plain-LZ entries for the tables they leave.
   std::unique_ptr<ScratchSource> source_;
   std::unique_ptr<CountingSink> sink_;

@@ -81,6 +81,10 @@ void LzMatchFinder::Reset() {
     rows8_.Clear();
     base_ = 0;
   }
+  // The near tables hold bare positions, which no stamp keeps apart: an
+  // entry's parse must not depend on the entry before it.
+  std::fill(near2_.begin(), near2_.end(), 0);
+  std::fill(near3_.begin(), near3_.end(), 0);
   size_ = inserted_ = 0;
 }
 
