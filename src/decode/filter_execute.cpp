@@ -3,6 +3,7 @@
 
 #include "decode/filter_machine.h"
 #include "decode/standard_filters.h"
+#include "decode/x86_modulo_filter.h"
 
 namespace zeq {
 
@@ -271,6 +272,12 @@ bool FilterMachine::ExecuteProgram(Instruction* code, int32_t count) {
       case FilterOp::IDLE:
         break;
       case FilterOp::NATIVE:
+        if (IsX86ModuloKind(ins.operand1.value)) {
+          if (RunX86ModuloFilter(ins.operand1.value, mem, regs)) return true;
+          // The program itself follows; this check costs it no step.
+          i = next;
+          continue;
+        }
         RunStandardFilter(ins.operand1.value, mem, regs);
         break;
     }

@@ -1,6 +1,7 @@
 // The filter machine: a 32-bit register machine with 256 KB of masked memory
 // that runs filter programs over a region of the window. Programs recognised
-// as one of the standard filters run as native code instead.
+// as one of the standard filters (or as our x86 program past 16 MB) run as
+// native code instead.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include "decode/filter_bit_reader.h"
 #include "decode/filter_machine.h"
 #include "decode/standard_filters.h"
+#include "decode/x86_modulo_filter.h"
 
 namespace zeq {
 
@@ -62,6 +63,23 @@ uint32_t JumpTarget(uint32_t encoded, uint32_t index) {
   return uint32_t(v) + index;
 }
 
+// A NATIVE instruction ahead of the parsed program, which the program's own
+// instructions follow for the runs the native code leaves to them; their
+// jump and call targets move along.
+void PrependNative(FilterProgram& program, uint32_t kind) {
+  for (Instruction& ins : program.commands) {
+    const uint8_t props = kOpcodeProperties[ins.opcode];
+    if ((props & (OpIsJump | OpIsCallOrReturn)) && ins.operand1.kind == OperandImmediate) {
+      ins.operand1.value++;
+    }
+  }
+  Instruction native;
+  native.opcode = static_cast<uint32_t>(FilterOp::NATIVE);
+  native.operand1.value = kind;
+  program.commands.insert(program.commands.begin(), native);
+  program.commandCount++;
+}
+
 }  // namespace
 
 void FilterMachine::PrepareProgram(const uint8_t* code, size_t size, FilterProgram& program) {
@@ -118,6 +136,9 @@ void FilterMachine::PrepareProgram(const uint8_t* code, size_t size, FilterProgr
       program.commands.push_back(ins);
       program.commandCount++;
     }
+
+    const uint32_t modulo = FindX86ModuloProgram(code, size);
+    if (modulo != 0) PrependNative(program, modulo);
   }
 
   program.commands.push_back(Instruction{});  // the final RET

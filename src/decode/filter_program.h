@@ -67,7 +67,7 @@ enum class FilterOp : uint32_t {
   ADC,
   SBB,
   IDLE,
-  NATIVE,  // never decoded from bytecode; stands for a recognised standard filter
+  NATIVE,  // never decoded from bytecode; stands for a recognised program run natively
 };
 
 constexpr uint32_t kBytecodeOpcodeCount = 40;

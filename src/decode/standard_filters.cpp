@@ -47,6 +47,8 @@ inline void RestoreTarget(uint8_t* operand, uint32_t offset) {
   StoreLe32(operand, apply ? changed : a);
 }
 
+}  // namespace
+
 // Absolute call (and jump) targets back to relative ones, in place. The four
 // operand bytes after an opcode byte are skipped whatever they hold. Opcodes
 // are found sixteen bytes at a time; a block's mask stays valid past an
@@ -70,6 +72,8 @@ void RunX86(uint8_t* memory, uint32_t size, uint32_t base, bool withJumps) {
     p = resume;
   }
 }
+
+namespace {
 
 // Branch targets in the slots of 128-bit bundles, in place.
 void RunIa64(uint8_t* memory, uint32_t size, uint32_t position) {

@@ -36,6 +36,10 @@ StandardFilterKind FindStandardFilter(const uint8_t* code, size_t size);
 // Parameters that could reach outside memory are clamped, see the definition.
 void RunStandardFilter(uint32_t kind, uint8_t* memory, const uint32_t regs[8]);
 
+// Kinds 1 and 2 over a region at memory + 0 whose output count starts at
+// base; nothing for a size of 0x3C000 or more.
+void RunX86(uint8_t* memory, uint32_t size, uint32_t base, bool withJumps);
+
 uint32_t ReadBundleBits(const uint8_t* data, uint32_t bitPos, uint32_t count);
 void WriteBundleBits(uint8_t* data, uint32_t value, uint32_t bitPos, uint32_t count);
 
