@@ -172,6 +172,24 @@ TEST(SegmentedStreamTest, X86CodePast16MegabytesUsesItsOwnProgramAndGains) {
   EXPECT_LT(filtered.size() * 20, plain.size() * 19);
 }
 
+// LZ with the x86 filter uses the program past 16 MB at every level, the
+// default and the fastest included: readers run it natively.
+TEST(SegmentedStreamTest, LzLevelsFilterX86CodePast16Megabytes) {
+  const size_t lead = kX86ModuloSpan + 100000;
+  const std::string data = std::string(lead, '\0') + X86Like(400000, 12, lead);
+  for (int level : {1, 3}) {
+    MixedStreamWriter writer;
+    std::vector<uint8_t> plain, filtered;
+    ASSERT_TRUE(writer.EncodeLz(Bytes(data), data.size(), level, false, plain));
+    writer.Reset();
+    FilterSpec x86;
+    x86.kind = KindX86CallJump;
+    ASSERT_TRUE(writer.EncodeWithFilter(x86, Bytes(data), data.size(), level, false, filtered));
+    EXPECT_TRUE(Decode(filtered, data.size()) == data) << level;
+    EXPECT_LT(filtered.size() * 20, plain.size() * 19) << level;
+  }
+}
+
 PackedEntry EncodeBest(const std::string& data, bool solid = false) {
   CodingOptions c;
   c.planPiece = 16 * 1024;

@@ -216,7 +216,7 @@ bool MixedStreamWriter::AppendPpmBlock(const uint8_t* data, size_t size, const P
 }
 
 size_t MixedStreamWriter::BuildFilterChunk(const FilterSpec& filter, const uint8_t* data,
-                                           size_t size, uint64_t position, bool programPast16M,
+                                           size_t size, uint64_t position,
                                            std::vector<uint8_t>& transformed,
                                            std::vector<FilterRecordBody>& records,
                                            uint32_t startBias) {
@@ -232,11 +232,11 @@ size_t MixedStreamWriter::BuildFilterChunk(const FilterSpec& filter, const uint8
     const uint32_t start = static_cast<uint32_t>(transformed.size());
     const uint64_t where = position + at;
     // Past 16 MB the built-in x86 filters cannot make targets absolute; a
-    // program of ours counts positions modulo 16 MB instead.
+    // program of ours counts positions modulo 16 MB instead (readers run it
+    // natively too).
     const bool modulo = x86 && where >= kX86ModuloSpan;
     const uint32_t base = x86 ? X86ModuloBase(where) : static_cast<uint32_t>(where);
-    if ((modulo && !programPast16M) || !Transform(filter, plain, piece, base, region) ||
-        region.size() != piece) {
+    if (!Transform(filter, plain, piece, base, region) || region.size() != piece) {
       transformed.insert(transformed.end(), plain, plain + piece);
       continue;
     }
@@ -284,7 +284,7 @@ bool MixedStreamWriter::AppendFilteredPpmBlock(const Segment& s, const PpmOption
   // Each chunk's records come right before its first byte, as in LZ blocks.
   for (size_t done = 0; ok && done < s.size;) {
     const size_t chunk = BuildFilterChunk(s.filter, s.data + done, s.size - done, position + done,
-                                          true, transformed, records);
+                                          transformed, records);
     for (const FilterRecordBody& r : records) {
       ok = ok && ppm_->EncodeFilterRecord(r.first, r.bytes.data(), r.bytes.size());
     }
@@ -342,8 +342,8 @@ bool MixedStreamWriter::EncodeWithFilter(const FilterSpec& filter, const uint8_t
   size_t done = 0;
   do {
     const uint32_t lag = encoder.Unparsed();
-    const size_t chunk = BuildFilterChunk(filter, data + done, size - done, done,
-                                          level >= LzEncoder::kMaxLevel, transformed, records, lag);
+    const size_t chunk =
+        BuildFilterChunk(filter, data + done, size - done, done, transformed, records, lag);
     for (const FilterRecordBody& r : records) encoder.AddFilterRecord(FrameFilterRecord(r));
     done += chunk;
     encoder.Feed(transformed.data(), transformed.size(), done == size);

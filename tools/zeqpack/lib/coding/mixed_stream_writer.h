@@ -101,10 +101,8 @@ class MixedStreamWriter {
   // bytes as the filter expects them and the records that restore them, to
   // be placed right before the chunk's first byte (or `startBias` bytes
   // before it). Returns the chunk size.
-  // Without `programPast16M`, x86 regions past 16 MB stay unfiltered: there
-  // only our interpreted program helps, and readers run it far slower.
   size_t BuildFilterChunk(const FilterSpec& filter, const uint8_t* data, size_t size,
-                          uint64_t position, bool programPast16M, std::vector<uint8_t>& transformed,
+                          uint64_t position, std::vector<uint8_t>& transformed,
                           std::vector<FilterRecordBody>& records, uint32_t startBias = 0);
   bool AppendFilteredPpmBlock(const Segment& s, const PpmOptions& options, bool reset, bool last,
                               uint64_t position, std::vector<uint8_t>& out);
