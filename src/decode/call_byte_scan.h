@@ -52,6 +52,13 @@ inline uint32_t CallByteMask(const uint8_t* data, bool withJumps) {
 #endif
 }
 
+// Bit k set when data[k] (k = 0..63) is 0xE8, or 0xE8/0xE9 with jumps.
+inline uint64_t CallByteMask64(const uint8_t* data, bool withJumps) {
+  uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k) mask |= uint64_t{CallByteMask(data + 16 * k, withJumps)} << (16 * k);
+  return mask;
+}
+
 // First position in [from, to) holding 0xE8, or 0xE8/0xE9 with jumps; `to`
 // when there is none (also when from >= to). Up to 15 bytes past `to` are
 // read.

@@ -51,22 +51,24 @@ inline void RestoreTarget(uint8_t* operand, uint32_t offset) {
 
 // Absolute call (and jump) targets back to relative ones, in place. The four
 // operand bytes after an opcode byte are skipped whatever they hold. Opcodes
-// are found sixteen bytes at a time; a block's mask stays valid past an
-// operand because only the operand's own bytes change. Blocks reach at most
-// 15 bytes past `end`, far inside machine memory for a region below the
-// global area.
+// are found 64 bytes at a time, so that the branch ending a block's loop
+// goes wrong once per 64 bytes rather than per 16; a block's mask stays
+// valid past an operand because only the operand's own bytes change. Blocks
+// reach at most 63 bytes past `end`, inside machine memory for a region
+// below the global area.
 void RunX86(uint8_t* memory, uint32_t size, uint32_t base, bool withJumps) {
   if (size >= kFilterGlobalAddress || size <= 4) return;
   const uint32_t end = size - 4;
   for (uint32_t p = 0; p < end;) {
-    uint32_t bits = CallByteMask(memory + p, withJumps);
-    if (end - p < 16) bits &= (1u << (end - p)) - 1;
-    uint32_t resume = p + 16;
+    uint64_t bits = CallByteMask64(memory + p, withJumps);
+    if (end - p < 64) bits &= (uint64_t{1} << (end - p)) - 1;
+    uint32_t resume = p + 64;
     while (bits != 0) {
-      const uint32_t k = uint32_t(__builtin_ctz(bits));
+      const uint32_t k = uint32_t(__builtin_ctzll(bits));
       const uint32_t q = p + k;
       RestoreTarget(memory + q + 1, q + 1 + base);
-      bits &= ~0u << (k + 5);  // the operand's bytes are not opcodes
+      // The operand's bytes are not opcodes.
+      bits = k + 5 < 64 ? bits & (~uint64_t{0} << (k + 5)) : 0;
       resume = q + 5 > resume ? q + 5 : resume;
     }
     p = resume;

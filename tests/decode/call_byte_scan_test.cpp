@@ -51,6 +51,16 @@ TEST(CallByteScan, MasksMarkExactlyTheOpcodeBytes) {
   }
 }
 
+// The 64-byte mask is the four 16-byte ones, lowest bytes in the lowest bits.
+TEST(CallByteScan, WideMaskMarksEachOfItsBytes) {
+  std::vector<uint8_t> data(64, 0x90);
+  for (uint32_t at : {0u, 15u, 16u, 33u, 63u}) data[at] = 0xE8;
+  data[47] = 0xE9;
+  const uint64_t calls = (1ull << 0) | (1ull << 15) | (1ull << 16) | (1ull << 33) | (1ull << 63);
+  EXPECT_EQ(CallByteMask64(data.data(), false), calls);
+  EXPECT_EQ(CallByteMask64(data.data(), true), calls | (1ull << 47));
+}
+
 TEST(CallByteScan, FindStopsAtTheRangeEnd) {
   std::vector<uint8_t> data(64, 0x90);
   for (uint32_t at : {3u, 17u, 31u, 32u}) data[at] = 0xE8;

@@ -154,7 +154,7 @@ TEST_F(StandardFilterTest, X86RoundTrips) {
 TEST_F(StandardFilterTest, X86DenseShortRegionsRoundTrip) {
   std::mt19937 rng(11);
   for (StandardFilterKind kind : {KindX86Call, KindX86CallJump}) {
-    for (uint32_t size = 0; size <= 80; ++size) {
+    for (uint32_t size = 0; size <= 140; ++size) {
       for (int round = 0; round < 6; ++round) {
         Bytes original(size);
         for (auto& b : original) b = (rng() % 3 == 0) ? 0x90 : ((rng() & 1) ? 0xE8 : 0xE9);
