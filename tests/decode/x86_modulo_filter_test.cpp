@@ -142,6 +142,26 @@ TEST_F(X86ModuloFilterTest, RecognisedProgramRunsNatively) {
   EXPECT_EQ(machine.memory()[1], 0x0F);
 }
 
+// A region size that wraps around memory runs out of steps in the
+// interpreter; like any failed program, later runs then end at once, small
+// regions that the native code would take included.
+TEST_F(X86ModuloFilterTest, FailedRunDisablesTheNativePathToo) {
+  const Bytes code = ProgramOf(KindX86ModuloCall);
+  FilterProgram program;
+  machine.PrepareProgram(code.data(), code.size(), program);
+  program.globalBlock.assign(64, 0);
+  std::memset(machine.memory(), 0, kFilterMemorySize);
+  program.initialRegs[4] = 0x10000000;
+  machine.RunFilter(program, 0x1000000);
+  EXPECT_EQ(program.commands[0].opcode, uint32_t(FilterOp::RET));
+
+  program.initialRegs[4] = 8;
+  const Bytes region = {0xE8, 0x10, 0, 0, 0, 0x90, 0x90, 0x90};
+  machine.StoreInMemory(0, region.data(), region.size());
+  machine.RunFilter(program, 0x1000000);
+  EXPECT_EQ(machine.memory()[1], 0x10);
+}
+
 // Operands that fill a region densely, with targets chosen around the edges
 // of each rule for the operand's own offset.
 Bytes DenseRegion(uint32_t size, uint64_t position, std::mt19937& rng) {
