@@ -59,7 +59,9 @@ TEST_F(DeferredDialogTest, KeptCallsReachTheWindowInTheirOrder) {
   const struct {
     int id;
     const char* text;
-  } texts[] = {{kDestinationId, "C:\\first"}, {kButtonId, "Install"}, {kDestinationId, "C:\\last"},
+  } texts[] = {{kDestinationId, "C:\\first"},
+               {kButtonId, "Install"},
+               {kDestinationId, "C:\\last"},
                {kButtonId, "Close"}};
   for (const auto& t : texts) {
     pending.Record([t](HWND w) { SetDlgItemTextA(w, t.id, t.text); });
