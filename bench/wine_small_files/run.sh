@@ -5,12 +5,17 @@
 # minimal Win32 program (floor.cpp, built here with MinGW) that creates,
 # writes, sets times and attributes and closes the same files. Whole
 # processes, each into an empty folder, the three in turn; prints the
-# medians and the ratios /s : floor and dialog : /s (goals 1.5 and 1.5).
+# medians and the ratios /s : floor and dialog : /s (goals 1.5 and 1.5), of
+# wall seconds and of CPU seconds (user + sys of the run and of the Wine
+# server and desktop, which do a share of every run's work; on a shared
+# machine wall time says much about the neighbours).
 # Stored entries, so that the figures are the file system's cost, not the
 # decoder's.
-# Usage: run.sh ZEQSFX_EXE ZEQPACK WORKDIR [ROUNDS]
+# With BEFORE_EXE, an earlier module runs in the same rounds too ("/s
+# before", "dialog before"), so that before and after meet the same load.
+# Usage: run.sh ZEQSFX_EXE ZEQPACK WORKDIR [ROUNDS] [BEFORE_EXE]
 set -euo pipefail
-exe=$1 zeqpack=$2 work=$3 rounds=${4:-5}
+exe=$1 zeqpack=$2 work=$3 rounds=${4:-5} before=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 wine=/usr/lib/wine/wine64
 export WINEDEBUG=-all
@@ -39,9 +44,18 @@ while IFS= read -r f; do
   cat "$work/src/$f" >> "$work/floor.data"
 done < "$work/names" > "$work/floor.list"
 
-"$zeqpack" a -m0 -sfx "$exe" "$work/setup.exe" "$work/src/." > /dev/null
 printf 'Silent=2\r\n' > "$work/script.txt"
-"$zeqpack" a -m0 -c "$work/script.txt" -sfx "$exe" "$work/dialog.exe" "$work/src/." > /dev/null
+make_installers() {  # module suffix
+  rm -f "$work/setup$2.exe" "$work/dialog$2.exe"
+  "$zeqpack" a -m0 -sfx "$1" "$work/setup$2.exe" "$work/src/." > /dev/null
+  "$zeqpack" a -m0 -c "$work/script.txt" -sfx "$1" "$work/dialog$2.exe" "$work/src/." > /dev/null
+}
+make_installers "$exe" ""
+names=(floor silent dialog)
+if [ -n "$before" ]; then
+  make_installers "$before" -before
+  names+=(silent-before dialog-before)
+fi
 
 xvfb_pid=
 cleanup() {
@@ -56,35 +70,66 @@ export DISPLAY=":$number"
 [ -f "$WINEPREFIX/system.reg" ] || timeout 300 "$wine" wineboot --init > /dev/null 2>&1 || true
 # One server for all runs, so that no run pays for its start.
 "${wine%64}server" -p
-
-# Runs one of the three into an empty folder; prints its wall seconds.
-run() {  # name
-  local dir="$work/out/$1" t0 t1
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  t0=$(date +%s.%N)
-  case $1 in
-    floor) (cd "$dir" && "$wine" "$work/floor.exe" "$work/floor.list" "$work/floor.data") ;;
-    silent) (cd "$dir" && "$wine" "$work/setup.exe" /s) ;;
-    dialog) (cd "$dir" && "$wine" "$work/dialog.exe") ;;
-  esac > /dev/null 2>&1 || { echo "$1 failed" >&2; exit 1; }
-  t1=$(date +%s.%N)
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }'
+# CPU seconds so far of the processes of this prefix that outlive a run: the
+# server and the Wine processes it starts (the desktop among them).
+prefix_cpu() {
+  local hz
+  hz=$(getconf CLK_TCK)
+  grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null | sed 's|/environ$|/stat|' |
+    xargs -r cat 2>/dev/null | awk -v hz="$hz" '{ s += $14 + $15 } END { print s / hz + 0 }' || true
 }
 
-for name in floor silent dialog; do
+start() {  # name folder
+  case $1 in
+    floor) (cd "$2" && "$wine" "$work/floor.exe" "$work/floor.list" "$work/floor.data") ;;
+    silent*) (cd "$2" && "$wine" "$work/setup${1#silent}.exe" /s) ;;
+    dialog*) (cd "$2" && "$wine" "$work/dialog${1#dialog}.exe") ;;
+  esac
+}
+
+# Runs one of the three into an empty folder; prints its wall seconds and
+# its CPU seconds (the run's processes, the server and the other Wine
+# processes).
+run() {  # name
+  local dir="$work/out/$1" t0 t1 s0 s1 cpu TIMEFORMAT='%3U %3S'
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  s0=$(prefix_cpu)
+  t0=$(date +%s.%N)
+  cpu=$({ time start "$1" "$dir" > /dev/null 2>&1; } 2>&1) || { echo "$1 failed" >&2; exit 1; }
+  t1=$(date +%s.%N)
+  s1=$(prefix_cpu)
+  awk -v a="$t0" -v b="$t1" -v c="$cpu" -v s0="$s0" -v s1="$s1" 'BEGIN {
+    split(c, u, " "); printf "%.3f %.3f\n", b - a, u[1] + u[2] + s1 - s0 }'
+}
+
+for name in "${names[@]}"; do
   run "$name" > /dev/null  # warm-up
   diff -rq "$work/src" "$work/out/$name" > /dev/null || { echo "$name: tree differs" >&2; exit 1; }
 done
-declare -A times
+declare -A times cpus
 for ((i = 0; i < rounds; i++)); do
-  for name in floor silent dialog; do times[$name]+="$(run "$name") "; done
+  for name in "${names[@]}"; do
+    read -r wall cpu < <(run "$name")
+    [ -n "$cpu" ] || exit 1
+    times[$name]+="$wall "
+    cpus[$name]+="$cpu "
+  done
 done
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-f=$(median <<< "${times[floor]}") s=$(median <<< "${times[silent]}") d=$(median <<< "${times[dialog]}")
-echo "floor ${times[floor]}"
-echo "/s    ${times[silent]}"
-echo "dialog ${times[dialog]}"
-awk -v f="$f" -v s="$s" -v d="$d" 'BEGIN {
-  printf "median wall seconds: floor %.3f, /s %.3f, dialog %.3f\n", f, s, d
-  printf "ratios: /s : floor %.2f (goal <= 1.5), dialog : /s %.2f (goal <= 1.5)\n", s / f, d / s }'
+report() {  # kind, then the three lists
+  local f s d
+  f=$(median <<< "$2") s=$(median <<< "$3") d=$(median <<< "$4")
+  echo "$1 floor  $2"
+  echo "$1 /s     $3"
+  echo "$1 dialog $4"
+  awk -v k="$1" -v f="$f" -v s="$s" -v d="$d" 'BEGIN {
+    printf "median %s seconds: floor %.3f, /s %.3f, dialog %.3f\n", k, f, s, d
+    printf "%s ratios: /s : floor %.2f (goal <= 1.5), dialog : /s %.2f (goal <= 1.5)\n", k, s / f, d / s }'
+}
+report wall "${times[floor]}" "${times[silent]}" "${times[dialog]}"
+[ -z "$before" ] ||
+  report "wall (before)" "${times[floor]}" "${times[silent-before]}" "${times[dialog-before]}"
+report cpu "${cpus[floor]}" "${cpus[silent]}" "${cpus[dialog]}"
+[ -z "$before" ] ||
+  report "cpu (before)" "${cpus[floor]}" "${cpus[silent-before]}" "${cpus[dialog-before]}"

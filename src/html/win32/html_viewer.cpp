@@ -106,6 +106,16 @@ void PumpOneMessageOrWait() {
   }
 }
 
+// Through the library rather than an import: under Wine loading it starts
+// the desktop process, which a silent run that shows nothing does without.
+void InitCommonControlsLate() {
+  static HMODULE library = LoadLibraryA("comctl32.dll");
+  if (library == nullptr) return;
+  auto init = reinterpret_cast<void(WINAPI*)()>(
+      reinterpret_cast<void*>(GetProcAddress(library, "InitCommonControls")));
+  if (init != nullptr) init();
+}
+
 }  // namespace
 
 HtmlViewer::~HtmlViewer() {
@@ -117,7 +127,7 @@ void HtmlViewer::ShowHtmlText(HINSTANCE instance, HWND control, const char* text
   if (!oleStarted_) {
     // A failed start (another threading model) must not be undone later.
     oleStarted_ = SUCCEEDED(OleInitialize(nullptr));
-    InitCommonControls();
+    InitCommonControlsLate();
   }
   loaded_ = false;
   ShowWindow(control, SW_HIDE);

@@ -57,10 +57,19 @@ bool BrowseForVolume(HWND owner, const char* title, char* path, const char* name
     GetCurrentDirectoryA(sizeof folder, folder);
     ofn.lpstrInitialDir = folder;
   }
-  BOOL ok = GetOpenFileNameA(&ofn);
-  if (!ok && CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
+  // Through the library rather than an import: under Wine loading it (with
+  // the common controls it needs) starts the desktop process, which a
+  // silent run that shows nothing does without.
+  static HMODULE library = LoadLibraryA("comdlg32.dll");
+  if (library == nullptr) return false;
+  auto open = reinterpret_cast<BOOL(WINAPI*)(OPENFILENAMEA*)>(
+      reinterpret_cast<void*>(GetProcAddress(library, "GetOpenFileNameA")));
+  auto error = reinterpret_cast<DWORD(WINAPI*)()>(
+      reinterpret_cast<void*>(GetProcAddress(library, "CommDlgExtendedError")));
+  BOOL ok = open != nullptr && open(&ofn);
+  if (!ok && error != nullptr && error() == FNERR_INVALIDFILENAME) {
     file[0] = '\0';
-    ok = GetOpenFileNameA(&ofn);
+    ok = open(&ofn);
   }
   if (ok) std::memcpy(path, file, kPathBuffer);
   return ok != FALSE;
@@ -106,12 +115,13 @@ INT_PTR CALLBACK NextVolumeProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 bool Win32Dialogs::AskNextVolume(std::string& path) {
+  HWND owner = Owner();
   FlushLog();
   char buffer[kPathBuffer];
   size_t n = path.size() < kPathBuffer - 1 ? path.size() : kPathBuffer - 1;
   std::memcpy(buffer, path.data(), n);
   buffer[n] = '\0';
-  INT_PTR r = DialogBoxParamA(instance_, "ASKNEXTVOL", window_, NextVolumeProc,
+  INT_PTR r = DialogBoxParamA(instance_, "ASKNEXTVOL", owner, NextVolumeProc,
                               reinterpret_cast<LPARAM>(buffer));
   if (r != 1) return false;
   path = buffer;

@@ -53,11 +53,12 @@ INT_PTR CALLBACK PasswordDialogProc(HWND window, UINT message, WPARAM wParam, LP
 }  // namespace
 
 int32_t Win32Dialogs::RunPasswordDialog(const char* name, char* password, size_t capacity) {
+  HWND owner = Owner();
   FlushLog();
   if (capacity == 0) return -1;
   password[0] = '\0';
   PasswordRequest request = {name, password, capacity};
-  INT_PTR r = DialogBoxParamA(instance_, "GETPASSWORD1", window_, PasswordDialogProc,
+  INT_PTR r = DialogBoxParamA(instance_, "GETPASSWORD1", owner, PasswordDialogProc,
                               reinterpret_cast<LPARAM>(&request));
   if (r == -1) return -1;
   return r == 1 ? 1 : 0;

@@ -10,6 +10,7 @@ namespace {
 HMODULE gRichEdit1 = nullptr;
 HMODULE gRichEdit2 = nullptr;
 
+using InitCommonControlsFn = void(WINAPI*)();
 using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
 using AutoCompleteFn = HRESULT(WINAPI*)(HWND, DWORD);
 
@@ -26,7 +27,15 @@ void Handle(HWND dialog, MSG& msg) {
 void LoadUiModules() {
   gRichEdit1 = LoadLibraryA("riched32.dll");
   gRichEdit2 = LoadLibraryA("riched20.dll");
-  InitCommonControls();
+  // Loaded here rather than imported: under Wine loading it starts the
+  // desktop process, which a silent run that shows nothing does without.
+  // It stays loaded, as an import would, for the classes it registered.
+  HMODULE kept = LoadLibraryA("COMCTL32.DLL");
+  if (kept != nullptr) {
+    auto init = reinterpret_cast<InitCommonControlsFn>(
+        reinterpret_cast<void*>(GetProcAddress(kept, "InitCommonControls")));
+    if (init != nullptr) init();
+  }
   HMODULE comctl = LoadLibraryA("COMCTL32.DLL");
   if (comctl != nullptr) {
     auto init = reinterpret_cast<InitCommonControlsExFn>(

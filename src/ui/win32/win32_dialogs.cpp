@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/license_dialog.h"
+#include "app/sfx_settings.h"
 #include "app/start_dialog.h"
 #include "base/dialog_state.h"
 #include "ui/win32/dialog_localize.h"
@@ -18,6 +19,9 @@ constexpr int kLicenseBitmap = 102;
 constexpr int kLicenseText = 101;
 
 Win32Dialogs* gDialogs = nullptr;
+// The license dialog now running was ended (without a text it ends inside
+// WM_INITDIALOG and must not be shown at all).
+bool gLicenseEnded = false;
 
 // Pending log lines reach the control from any message loop (the modal
 // dialog's own, message boxes) once the dialog is visible.
@@ -39,7 +43,10 @@ class LicenseWindow : public DialogWindow {
   void ShowText(const char* text) override {
     gDialogs->ShowLicenseText(GetDlgItem(window_, kLicenseText), text);
   }
-  void EndDialog(int32_t result) override { ::EndDialog(window_, result); }
+  void EndDialog(int32_t result) override {
+    gLicenseEnded = true;
+    ::EndDialog(window_, result);
+  }
 
  private:
   HWND window_;
@@ -52,12 +59,11 @@ INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
       // A silent run ends the dialog inside WM_INITDIALOG; the template's
       // visible style would then still show it for a moment (and under Wine
       // wait for its hiding).
-      if (gDialogs != nullptr && gDialogs->Ended())
+      if (gDialogs != nullptr && gDialogs->KeepHidden())
         reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
       return FALSE;
     case WM_INITDIALOG:
-      gDialogs->AttachWindow(window);
-      StartDialogInit(*gDialogs);
+      gDialogs->InitStartDialog(window);
       return TRUE;
     case WM_COMMAND: {
       int id = LOWORD(wParam);
@@ -73,9 +79,14 @@ INT_PTR CALLBACK StartDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
   }
 }
 
-INT_PTR CALLBACK LicenseDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK LicenseDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DialogHook(window, message, "LICENSEDLG");
   switch (message) {
+    case WM_WINDOWPOSCHANGING:
+      // As for the start dialog: a flash on Windows, and under Wine without
+      // a window manager a two-second wait for the window's withdrawal.
+      if (gLicenseEnded) reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+      return FALSE;
     case WM_INITDIALOG: {
       if (gDialogs->bitmap() != nullptr) {
         SendDlgItemMessageA(window, kLicenseBitmap, STM_SETIMAGE, IMAGE_BITMAP,
@@ -113,15 +124,39 @@ void Win32Dialogs::ShowLicenseText(HWND control, const char* text) {
   }
 }
 
+void* Win32Dialogs::Handle() {
+  return Unbuilt() ? DeferredDialog::Token() : window_;
+}
+
+void Win32Dialogs::OnWindow(std::function<void(HWND)> call) {
+  if (Unbuilt()) {
+    pending_.Record(std::move(call));
+  } else {
+    call(window_);
+  }
+}
+
+HWND Win32Dialogs::Owner() {
+  // Only while the start dialog runs: later boxes have no owner.
+  if (Unbuilt() && Dialog().mainWindow != nullptr) BuildStartDialog();
+  return window_;
+}
+
+void Win32Dialogs::SetCaption(const char* text) {
+  OnWindow([t = std::string(text)](HWND w) { SetWindowTextA(w, t.c_str()); });
+}
+
 void Win32Dialogs::SetControlText(int32_t id, const char* text) {
-  SetDlgItemTextA(window_, id, text);
+  if (id == kCtlDestination && Unbuilt()) pending_.SetDestination(text);
+  OnWindow([id, t = std::string(text)](HWND w) { SetDlgItemTextA(w, id, t.c_str()); });
 }
 
 void Win32Dialogs::EnableControl(int32_t id, bool enable) {
-  win::EnableControl(window_, id, enable);
+  OnWindow([id, enable](HWND w) { win::EnableControl(w, id, enable); });
 }
 
 void Win32Dialogs::ShowText(const char* text) {
+  Owner();
   FlushLog();
   HWND control = GetDlgItem(window_, kCtlText);
   if (startViewer_ == nullptr) {
@@ -133,19 +168,31 @@ void Win32Dialogs::ShowText(const char* text) {
 
 void Win32Dialogs::EndDialog(int32_t result) {
   ended_ = true;
+  result_ = result;
   // Lines of a dialog that was never shown are seen by nobody.
-  if (IsWindowVisible(window_)) {
+  if (window_ != nullptr && IsWindowVisible(window_)) {
     FlushLog();
+    // A Cancel while the work runs: the window goes now, not when the work
+    // has stopped. Otherwise it is destroyed as soon as this command returns.
+    if (Dialog().extracting) ShowWindow(window_, SW_HIDE);
   } else {
     log_.Drop();
   }
-  ::EndDialog(window_, result);
+  // Wakes the loop of RunStartDialog should it be waiting.
+  if (window_ != nullptr) PostMessageA(window_, WM_NULL, 0, 0);
 }
 
 void Win32Dialogs::SetUp() {
+  UseStringResources(instance_);
+  deferred_ = Settings().silentMode == 1;
+  if (!deferred_) LoadUi();
+}
+
+void Win32Dialogs::LoadUi() {
+  if (uiLoaded_) return;
+  uiLoaded_ = true;
   icon_ = LoadIconA(instance_, MAKEINTRESOURCEA(100));
   bitmap_ = LoadBitmapA(instance_, MAKEINTRESOURCEA(101));
-  UseStringResources(instance_);
   LoadUiModules();
   startViewer_ = std::make_unique<html::HtmlViewer>();
   licenseViewer_ = std::make_unique<html::HtmlViewer>();
@@ -158,7 +205,8 @@ bool Win32Dialogs::HasRightToLeftDialog() {
 void Win32Dialogs::TearDown() {
   startViewer_.reset();
   licenseViewer_.reset();
-  FreeUiModules();
+  if (uiLoaded_) FreeUiModules();
+  uiLoaded_ = false;
   if (icon_ != nullptr) DestroyIcon(icon_);
   if (bitmap_ != nullptr) DeleteObject(bitmap_);
   icon_ = nullptr;
@@ -168,68 +216,124 @@ void Win32Dialogs::TearDown() {
 int32_t Win32Dialogs::RunStartDialog() {
   gDialogs = this;
   ended_ = false;
-  INT_PTR result = DialogBoxParamA(instance_, "STARTDLG", nullptr, StartDialogProc, 0);
+  holdHidden_ = false;
+  result_ = -1;
+  if (deferred_) {
+    StartDialogInit(*this);
+  } else {
+    BuildStartDialog();
+  }
+  if (window_ != nullptr) {
+    if (!ended_) {
+      // What the dialog manager does after WM_INITDIALOG.
+      holdHidden_ = false;
+      if (!IsWindowVisible(window_)) ShowWindow(window_, SW_SHOWNORMAL);
+    }
+    MSG msg;
+    while (!ended_) {
+      BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+      if (got <= 0) break;
+      if (!IsDialogMessageA(window_, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+    }
+    DestroyWindow(window_);
+  }
   window_ = nullptr;
-  return static_cast<int32_t>(result);
+  deferred_ = false;
+  return result_;
+}
+
+void Win32Dialogs::BuildStartDialog() {
+  LoadUi();
+  // A silent run's window shows only when the logic asks for it.
+  holdHidden_ = deferred_;
+  CreateDialogParamA(instance_, "STARTDLG", nullptr, StartDialogProc, 0);
+}
+
+void Win32Dialogs::InitStartDialog(HWND window) {
+  window_ = window;
+  if (!deferred_) {
+    StartDialogInit(*this);
+    return;
+  }
+  Dialog().mainWindow = window;
+  pending_.Replay(window, kCtlProgress);
 }
 
 int32_t Win32Dialogs::RunLicenseDialog() {
+  gLicenseEnded = false;
   return static_cast<int32_t>(
-      DialogBoxParamA(instance_, "LICENSEDLG", window_, LicenseDialogProc, 0));
+      DialogBoxParamA(instance_, "LICENSEDLG", Owner(), LicenseDialogProc, 0));
 }
 
 void Win32Dialogs::PrepareWindow() {
-  if (icon_ != nullptr) {
-    SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  }
-  if (bitmap_ != nullptr) {
-    SendDlgItemMessageA(window_, kCtlBitmap, STM_SETIMAGE, IMAGE_BITMAP,
-                        reinterpret_cast<LPARAM>(bitmap_));
-  }
-  ReplaceWithRichEdit(window_, kCtlText, instance_);
+  OnWindow([this](HWND w) {
+    if (icon_ != nullptr) SendMessageA(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    if (bitmap_ != nullptr) {
+      SendDlgItemMessageA(w, kCtlBitmap, STM_SETIMAGE, IMAGE_BITMAP,
+                          reinterpret_cast<LPARAM>(bitmap_));
+    }
+    ReplaceWithRichEdit(w, kCtlText, instance_);
+  });
 }
 
 void Win32Dialogs::ShowDialog() {
+  Owner();
+  holdHidden_ = false;
   FlushLog();
   ShowWindow(window_, SW_SHOWNORMAL);
 }
 
 std::string Win32Dialogs::DestinationText() {
+  if (Unbuilt()) return pending_.Destination(kPathBuffer);
   char buffer[kPathBuffer] = {};
   GetDlgItemTextA(window_, kCtlDestination, buffer, sizeof buffer);
   return buffer;
 }
 
 void Win32Dialogs::SetDestinationText(const char* text) {
-  SetDlgItemTextA(window_, kCtlDestination, text);
+  SetControlText(kCtlDestination, text);
 }
 
 void Win32Dialogs::AddDestinationChoice(const char* text) {
-  SendDlgItemMessageA(window_, kCtlDestination, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  OnWindow([t = std::string(text)](HWND w) {
+    SendDlgItemMessageA(w, kCtlDestination, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+  });
 }
 
 void Win32Dialogs::EnableAutoComplete() {
-  win::EnableAutoComplete(GetDlgItem(window_, kCtlDestination));
+  OnWindow([](HWND w) { win::EnableAutoComplete(GetDlgItem(w, kCtlDestination)); });
 }
 
 void Win32Dialogs::ClearText() {
   log_.Drop();
-  HWND text = GetDlgItem(window_, kCtlText);
-  EmptyTextControl(text);
-  // Focusing a control of a dialog not yet shown would bring it up.
-  if (IsWindowVisible(window_)) SetFocus(text);
+  OnWindow([](HWND w) {
+    HWND text = GetDlgItem(w, kCtlText);
+    EmptyTextControl(text);
+    // Focusing a control of a dialog not yet shown would bring it up.
+    if (IsWindowVisible(w)) SetFocus(text);
+  });
 }
 
 void Win32Dialogs::BeginLog() {
-  if (startViewer_ != nullptr) startViewer_->CloseHostWindow();
   log_.Drop();
-  HWND text = GetDlgItem(window_, kCtlText);
-  ShowWindow(text, SW_SHOW);
-  EmptyTextControl(text);
+  OnWindow([this](HWND w) {
+    if (startViewer_ != nullptr) startViewer_->CloseHostWindow();
+    HWND text = GetDlgItem(w, kCtlText);
+    ShowWindow(text, SW_SHOW);
+    EmptyTextControl(text);
+  });
 }
 
 void Win32Dialogs::AppendLogLine(bool bold, const char* text) {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr) {
+    // Kept for a silent run's window, should it be built and shown.
+    if (Unbuilt() && Dialog().mainWindow != nullptr) log_.Add(bold, text);
+    return;
+  }
   log_.Add(bold, text);
   if (LogDue()) {
     FlushLog();
@@ -250,7 +354,7 @@ void Win32Dialogs::OnLogTimer() {
 
 void Win32Dialogs::FlushLog() {
   if (window_ == nullptr) {
-    log_.Drop();
+    if (!deferred_) log_.Drop();
     return;
   }
   if (logTimer_) KillTimer(window_, kLogTimer);
@@ -260,34 +364,43 @@ void Win32Dialogs::FlushLog() {
 }
 
 void Win32Dialogs::SetProgress(uint32_t percent) {
-  if (window_ == nullptr || !log_.ProgressChanged(percent)) return;
+  if (window_ == nullptr && !deferred_) return;
+  if (!log_.ProgressChanged(percent)) return;
+  if (window_ == nullptr) {
+    pending_.SetProgress(percent);
+    return;
+  }
   SendDlgItemMessageA(window_, kCtlProgress, PBM_SETPOS, percent, 0);
 }
 
 int32_t Win32Dialogs::ShowMessageBox(const char* text, const char* caption, uint32_t style) {
+  HWND owner = Owner();
   FlushLog();
-  return MessageBoxA(static_cast<HWND>(Dialog().mainWindow), text, caption, style);
+  return MessageBoxA(owner, text, caption, style);
 }
 
 bool Win32Dialogs::BrowseForFolder(const char* title, std::string& path) {
   char buffer[kPathBuffer] = {};
-  if (!win::BrowseForFolder(window_, title, buffer)) return false;
+  if (!win::BrowseForFolder(Owner(), title, buffer)) return false;
   path = buffer;
   return true;
 }
 
 void Win32Dialogs::PumpOneMessage() {
+  // No window, nothing to handle.
+  if (Unbuilt()) return;
   if (!pace_.Due(GetTickCount())) return;
   if (LogDue()) FlushLog();
   win::PumpPendingMessages(window_, PumpPace::kBurst);
 }
 void Win32Dialogs::WaitForMessage() {
+  Owner();
   FlushLog();
   win::WaitAndPumpMessage(window_);
 }
 
 void Win32Dialogs::PostCommand(int32_t id) {
-  PostMessageA(window_, WM_COMMAND, static_cast<WPARAM>(id), 0);
+  PostMessageA(Owner(), WM_COMMAND, static_cast<WPARAM>(id), 0);
 }
 
 std::string Win32Dialogs::CurrentFolder() {

@@ -1,15 +1,18 @@
 // The start and license dialogs as Windows dialogs from the resource
 // templates "STARTDLG" and "LICENSEDLG". The dialog procedures turn window
 // messages into the dialog logic's entry points; the logic's calls become
-// window operations here.
+// window operations here. A run made silent on the command line builds the
+// start dialog only when something must be shown or asked.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/dialogs.h"
 #include "html/win32/html_viewer.h"
+#include "ui/win32/deferred_dialog.h"
 #include "ui/win32/log_batch.h"
 #include "ui/win32/pump_pace.h"
 
@@ -19,8 +22,8 @@ class Win32Dialogs : public Dialogs {
  public:
   explicit Win32Dialogs(HINSTANCE instance) : instance_(instance) {}
 
-  void* Handle() override { return window_; }
-  void SetCaption(const char* text) override { SetWindowTextA(window_, text); }
+  void* Handle() override;
+  void SetCaption(const char* text) override;
   void SetControlText(int32_t id, const char* text) override;
   void EnableControl(int32_t id, bool enable) override;
   void ShowText(const char* text) override;
@@ -63,9 +66,12 @@ class Win32Dialogs : public Dialogs {
   HBITMAP bitmap() const { return bitmap_; }
   // Shows a text in the license dialog's text control.
   void ShowLicenseText(HWND control, const char* text);
-  void AttachWindow(HWND window) { window_ = window; }
-  // EndDialog was called for the start dialog now running.
-  bool Ended() const { return ended_; }
+  // WM_INITDIALOG of the start dialog: its logic, or the calls kept while
+  // its building was put off.
+  void InitStartDialog(HWND window);
+  // The start dialog must not be shown (yet): it was ended, or a silent run
+  // built it only to own a box or a prompt.
+  bool KeepHidden() const { return ended_ || holdHidden_; }
   // Puts the log's pending lines into the control now.
   void FlushLog();
   // The flush timer ticked: the lines go in once they are due.
@@ -73,6 +79,18 @@ class Win32Dialogs : public Dialogs {
 
  private:
   bool LogDue() const;
+  // Icon, bitmap, UI libraries and viewers, once.
+  void LoadUi();
+  // Creates the start dialog (modeless: its end destroys it without hiding
+  // it first, which under Wine on a display without a window manager waits
+  // two seconds for the window's withdrawal).
+  void BuildStartDialog();
+  // The start dialog's window, built now if it was put off; the owner of
+  // boxes and prompts.
+  HWND Owner();
+  // Carries out a call on the start dialog now, or once it is built.
+  void OnWindow(std::function<void(HWND)> call);
+  bool Unbuilt() const { return window_ == nullptr && deferred_; }
 
   HINSTANCE instance_;
   HWND window_ = nullptr;
@@ -86,6 +104,12 @@ class Win32Dialogs : public Dialogs {
   // The flush timer is running (set once per batch, not per line).
   bool logTimer_ = false;
   bool ended_ = false;
+  int32_t result_ = 0;
+  bool uiLoaded_ = false;
+  // The start dialog is built only when needed (a run silent from the start).
+  bool deferred_ = false;
+  bool holdHidden_ = false;
+  DeferredDialog pending_;
 };
 
 }  // namespace zeq::win
