@@ -37,6 +37,29 @@ std::vector<uint8_t> Repetitive(size_t n, uint32_t seed) {
   return v;
 }
 
+TEST(LzMatchFinder, RowMatchesTakesEntriesInRangeWithTheTag) {
+  // Entries are a stamp above a 5-bit tag, compared unsigned: the top bit
+  // set must not make an entry low.
+  alignas(16) const uint32_t row[8] = {0xF0000063u, 0x80000043u, 0x7FFFFFE3u, 0x00000103u,
+                                       0x00000044u, 0x00000023u, 0x00000020u, 0};
+  struct Case {
+    uint32_t lowest, below, tag, mask;
+  };
+  const Case cases[] = {
+      {0x20, 0xFFFFFFE0u, 3, 0b00101111},         // all in reach: tag 3 everywhere but 4, 6, 7
+      {0x20, 0xF0000060u, 3, 0b00101110},         // below is exclusive
+      {0x80000040u, 0xFFFFFFE0u, 3, 0b00000011},  // both above the top bit
+      {0x7FFFFFE0u, 0x80000040u, 3, 0b00000100},  // across the top bit
+      {0x40, 0x60, 4, 0b00010000},
+      {0x20, 0x80000000u, 0, 0b01000000},  // lowest is inclusive
+      {0x200, 0x100, 3, 0},                // empty range
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LzMatchFinder::RowMatches(row, 8, c.lowest, c.below, c.tag), c.mask)
+        << std::hex << c.lowest << " " << c.below << " " << c.tag;
+  }
+}
+
 TEST(LzMatchFinder, ReportsTheNearestMatchOfEachLength) {
   // Rows wide enough to hold every earlier position of a hash, so the
   // result must equal a search of all distances.

@@ -29,6 +29,35 @@ uint32_t RowWays(uint32_t ways) {
 
 }  // namespace
 
+uint32_t LzMatchFinder::RowMatches(const uint32_t* row, uint32_t ways, uint32_t lowest,
+                                   uint32_t below, uint32_t tag) {
+  uint32_t mask = 0;
+#ifdef __SSE2__
+  // Four entries at a time: the eight-byte rows are long, and entry by entry
+  // the tests cost more than the loads they spare. Unsigned order through
+  // signed compares with the top bit flipped.
+  const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+  const __m128i low = _mm_set1_epi32(static_cast<int>((lowest - 1) ^ 0x80000000u));
+  const __m128i high = _mm_set1_epi32(static_cast<int>(below ^ 0x80000000u));
+  const __m128i tagMask = _mm_set1_epi32(static_cast<int>(kTagMask));
+  const __m128i tags = _mm_set1_epi32(static_cast<int>(tag));
+  const __m128i* at = reinterpret_cast<const __m128i*>(row);
+  for (uint32_t k = 0; k < ways / 4; ++k) {
+    __m128i e = _mm_load_si128(at + k);
+    __m128i s = _mm_xor_si128(e, flip);
+    __m128i ok = _mm_and_si128(_mm_cmpgt_epi32(s, low), _mm_cmpgt_epi32(high, s));
+    ok = _mm_and_si128(ok, _mm_cmpeq_epi32(_mm_and_si128(e, tagMask), tags));
+    mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(ok))) << (4 * k);
+  }
+#else
+  for (uint32_t k = 0; k < ways; ++k) {
+    uint32_t e = row[k];
+    if (e >= lowest && e < below && (e & kTagMask) == tag) mask |= 1u << k;
+  }
+#endif
+  return mask;
+}
+
 void LzMatchFinder::Rows::Allocate(size_t n) {
   memory = TableMemory(n * sizeof(uint32_t));
   data = memory.As<uint32_t>();
@@ -147,11 +176,9 @@ uint32_t LzMatchFinder::FindMatches(uint32_t pos, uint32_t maxLength, LzMatch* o
   }
   // A row that is not full held every candidate in reach.
   if (a[ways4_ - 1] >= lowest) {
-    for (uint32_t k = 0; k < ways8_; ++k) {
-      uint32_t e = b[k];
-      if (e < lowest) break;
-      if (e >= farthest || (e & kTagMask) != tag8) continue;
-      uint32_t at = (e >> kTagBits) - 1 - base_;
+    for (uint32_t mask = RowMatches(b, ways8_, lowest, farthest, tag8); mask != 0;
+         mask &= mask - 1) {
+      uint32_t at = (b[__builtin_ctz(mask)] >> kTagBits) - 1 - base_;
       __builtin_prefetch(base + at);
       cands[n++] = at;
     }

@@ -109,6 +109,11 @@ class LzMatchFinder {
     return n;
   }
 
+  // Bit k set for each entry k of a row of `ways` (a multiple of 4, the row
+  // on 16 bytes) with lowest <= entry < below and the low kTagBits `tag`.
+  static uint32_t RowMatches(const uint32_t* row, uint32_t ways, uint32_t lowest, uint32_t below,
+                             uint32_t tag);
+
   uint32_t niceLength;
 
  private:

@@ -20,6 +20,9 @@ struct LzPrices {
   // each recent distance form.
   uint32_t matchLength[256];
   uint32_t recentLength[4][256];
+  // By distance 1..256 of the short form: the parse prices one at nearly
+  // every position.
+  uint32_t shortDistance[257];
 
   LzPrices() { SetDefaults(); }
 
@@ -61,6 +64,11 @@ struct LzPrices {
         recentLength[k][v] = main[259 + k] + repLen[slot] + kLengthExtra[slot];
       }
     }
+    shortDistance[0] = 0;
+    for (uint32_t d = 1; d <= 256; ++d) {
+      uint32_t k = ShortSlotOf(d);
+      shortDistance[d] = main[263 + k] + kShortDistExtra[k];
+    }
   }
 
   // The distance part of a Match-form copy.
@@ -76,10 +84,7 @@ struct LzPrices {
   }
   uint32_t Recent(uint32_t index, uint32_t length) const { return recentLength[index][length - 2]; }
   uint32_t RepeatLast() const { return main[258]; }
-  uint32_t Short(uint32_t distance) const {
-    uint32_t k = ShortSlotOf(distance);
-    return main[263 + k] + kShortDistExtra[k];
-  }
+  uint32_t Short(uint32_t distance) const { return shortDistance[distance]; }
 };
 
 }  // namespace zeq
