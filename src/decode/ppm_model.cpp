@@ -187,8 +187,14 @@ int PpmModel::DecodePpmChar() {
   uint32_t parent = Parent(current);
   __builtin_prefetch(mem_ + parent);
   // The parent's state list serves an escape and the update after a hit; a
-  // one-state parent has none (its own unit is fetched instead).
-  if (parent != 0) __builtin_prefetch(mem_ + (Count(parent) != 1 ? States(parent) : parent));
+  // one-state parent has none (its own unit is fetched instead). Chosen
+  // without a branch: a wrong guess would be found only when the parent
+  // arrives and would throw away the decoding done meanwhile.
+  if (parent != 0) {
+    uint32_t list = States(parent);
+    uint32_t many = 0u - (Count(parent) != 1 ? 1u : 0u);
+    __builtin_prefetch(mem_ + (parent ^ ((list ^ parent) & many)));
+  }
   if (Count(current) != 1) {
     if (!Inside(States(current)) || !DecodeInContext(current)) return -1;
     coder.Consume();
@@ -214,14 +220,13 @@ int PpmModel::DecodePpmChar() {
 
 bool PpmModel::DecodeInContext(uint32_t x) {
   uint32_t p = States(x);
-  // The first state is the likeliest: start loading its child while the
-  // count is being divided out.
+  // The first states are the likeliest: start loading their children while
+  // the count is being worked out (a list holds at least two states).
   __builtin_prefetch(mem_ + Child(p));
-  coder.total = WeightSum(x);
-  uint32_t n = coder.PeekCount();
-  if (n >= coder.total) return false;
+  __builtin_prefetch(mem_ + Child(p + kStateSize));
+  if (!coder.ScaleSpan(WeightSum(x)) || !coder.CountBelow(coder.total)) return false;
   uint32_t h = Weight(p);
-  if (n < h) {
+  if (coder.CountBelow(h)) {
     FirstStateHit(x, p);
     return true;
   }
@@ -230,7 +235,7 @@ bool PpmModel::DecodeInContext(uint32_t x) {
   for (uint32_t i = 1; i < count; ++i) {
     p += kStateSize;
     h += Weight(p);
-    if (n < h) {
+    if (coder.CountBelow(h)) {
       LaterStateHit(x, p, h);
       return true;
     }
@@ -247,15 +252,13 @@ bool PpmModel::DecodeInMaskedContext(uint32_t x) {
   uint32_t list[256];
   uint32_t h = 0;
   uint32_t found = CollectUnmasked(x, static_cast<uint32_t>(d), list, &h);
-  coder.total += h;
-  uint32_t n = coder.PeekCount();
-  if (n >= coder.total) return false;
-  if (n < h) {
+  if (!coder.ScaleSpan(coder.total + h) || !coder.CountBelow(coder.total)) return false;
+  if (coder.CountBelow(h)) {
     uint32_t run = 0;
     uint32_t i = 0;
     for (;; ++i) {
       run += Weight(list[i]);
-      if (run > n) break;
+      if (coder.CountBelow(run)) break;
     }
     coder.cumHigh = run;
     coder.cumLow = run - Weight(list[i]);
