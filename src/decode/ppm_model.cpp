@@ -178,7 +178,10 @@ void PpmModel::Restart() {
 
 // --- decoding ---
 
-int PpmModel::DecodePpmChar() {
+// The steps shared with the encoder are built into this loop (fewer
+// instructions: no calls, the coder's fields kept in registers); the model's
+// maintenance, rarer and larger, stays out of line.
+[[gnu::flatten]] int PpmModel::DecodePpmChar() {
   if (!Inside(current)) return -1;
   // Start the loads the next steps need together: the parent (binary
   // contexts and escapes) and the state list, or, for a binary context, the
@@ -429,7 +432,7 @@ void PpmModel::FinishSymbol() {
 
 // --- model maintenance ---
 
-void PpmModel::HalveCounts(uint32_t x) {
+[[gnu::noinline]] void PpmModel::HalveCounts(uint32_t x) {
   uint32_t oc = Count(x);
   uint32_t states = States(x);
   for (uint32_t p = lastState; p != states && p > states; p -= kStateSize) {
@@ -485,7 +488,7 @@ void PpmModel::HalveCounts(uint32_t x) {
   lastState = States(x);
 }
 
-void PpmModel::UpdateContexts() {
+[[gnu::noinline]] void PpmModel::UpdateContexts() {
   uint8_t fCh = Ch(lastState);
   uint32_t fWeight = Weight(lastState);
   uint32_t fChild = Child(lastState);
