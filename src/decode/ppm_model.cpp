@@ -178,7 +178,10 @@ void PpmModel::Restart() {
 
 // --- decoding ---
 
-int PpmModel::DecodePpmChar() {
+// The steps shared with the encoder are built into this loop (fewer
+// instructions: no calls, the coder's fields kept in registers); the model's
+// maintenance, rarer and larger, stays out of line.
+[[gnu::flatten]] int PpmModel::DecodePpmChar() {
   if (!Inside(current)) return -1;
   // Start the loads the next steps need together: the parent (binary
   // contexts and escapes) and the state list, or, for a binary context, the
@@ -187,8 +190,14 @@ int PpmModel::DecodePpmChar() {
   uint32_t parent = Parent(current);
   __builtin_prefetch(mem_ + parent);
   // The parent's state list serves an escape and the update after a hit; a
-  // one-state parent has none (its own unit is fetched instead).
-  if (parent != 0) __builtin_prefetch(mem_ + (Count(parent) != 1 ? States(parent) : parent));
+  // one-state parent has none (its own unit is fetched instead). Chosen
+  // without a branch: a wrong guess would be found only when the parent
+  // arrives and would throw away the decoding done meanwhile.
+  if (parent != 0) {
+    uint32_t list = States(parent);
+    uint32_t many = 0u - (Count(parent) != 1 ? 1u : 0u);
+    __builtin_prefetch(mem_ + (parent ^ ((list ^ parent) & many)));
+  }
   if (Count(current) != 1) {
     if (!Inside(States(current)) || !DecodeInContext(current)) return -1;
     coder.Consume();
@@ -214,14 +223,13 @@ int PpmModel::DecodePpmChar() {
 
 bool PpmModel::DecodeInContext(uint32_t x) {
   uint32_t p = States(x);
-  // The first state is the likeliest: start loading its child while the
-  // count is being divided out.
+  // The first states are the likeliest: start loading their children while
+  // the count is being worked out (a list holds at least two states).
   __builtin_prefetch(mem_ + Child(p));
-  coder.total = WeightSum(x);
-  uint32_t n = coder.PeekCount();
-  if (n >= coder.total) return false;
+  __builtin_prefetch(mem_ + Child(p + kStateSize));
+  if (!coder.ScaleSpan(WeightSum(x)) || !coder.CountBelow(coder.total)) return false;
   uint32_t h = Weight(p);
-  if (n < h) {
+  if (coder.CountBelow(h)) {
     FirstStateHit(x, p);
     return true;
   }
@@ -230,7 +238,7 @@ bool PpmModel::DecodeInContext(uint32_t x) {
   for (uint32_t i = 1; i < count; ++i) {
     p += kStateSize;
     h += Weight(p);
-    if (n < h) {
+    if (coder.CountBelow(h)) {
       LaterStateHit(x, p, h);
       return true;
     }
@@ -247,15 +255,13 @@ bool PpmModel::DecodeInMaskedContext(uint32_t x) {
   uint32_t list[256];
   uint32_t h = 0;
   uint32_t found = CollectUnmasked(x, static_cast<uint32_t>(d), list, &h);
-  coder.total += h;
-  uint32_t n = coder.PeekCount();
-  if (n >= coder.total) return false;
-  if (n < h) {
+  if (!coder.ScaleSpan(coder.total + h) || !coder.CountBelow(coder.total)) return false;
+  if (coder.CountBelow(h)) {
     uint32_t run = 0;
     uint32_t i = 0;
     for (;; ++i) {
       run += Weight(list[i]);
-      if (run > n) break;
+      if (coder.CountBelow(run)) break;
     }
     coder.cumHigh = run;
     coder.cumLow = run - Weight(list[i]);
@@ -426,7 +432,7 @@ void PpmModel::FinishSymbol() {
 
 // --- model maintenance ---
 
-void PpmModel::HalveCounts(uint32_t x) {
+[[gnu::noinline]] void PpmModel::HalveCounts(uint32_t x) {
   uint32_t oc = Count(x);
   uint32_t states = States(x);
   for (uint32_t p = lastState; p != states && p > states; p -= kStateSize) {
@@ -482,7 +488,7 @@ void PpmModel::HalveCounts(uint32_t x) {
   lastState = States(x);
 }
 
-void PpmModel::UpdateContexts() {
+[[gnu::noinline]] void PpmModel::UpdateContexts() {
   uint8_t fCh = Ch(lastState);
   uint32_t fWeight = Weight(lastState);
   uint32_t fChild = Child(lastState);

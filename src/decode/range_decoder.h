@@ -28,14 +28,20 @@ class RangeDecoder {
     for (int i = 0; i < 4; ++i) value = (value << 8) | input->FetchByte();
   }
 
-  // Both return 0xFFFFFFFF instead of dividing by zero (only corrupt input
-  // gets there), which every caller treats as out of range.
-  uint32_t PeekCount() {
-    if (total == 0) return 0xFFFFFFFFu;
-    span /= total;
-    if (span == 0) return 0xFFFFFFFFu;
-    return (value - bottom) / span;
+  // Divides the span by `total` for the comparisons of CountBelow. False
+  // instead of dividing by zero or leaving a zero span (only corrupt input
+  // gets there), which every caller treats as a count out of range.
+  bool ScaleSpan(uint32_t t) {
+    total = t;
+    if (t == 0) return false;
+    span /= t;
+    return span != 0;
   }
+
+  // Whether the count, (value - bottom) / span rounded down, lies below `h`:
+  // the same answer without the division, which would sit on the path to
+  // the next context.
+  bool CountBelow(uint32_t h) const { return value - bottom < uint64_t{h} * span; }
 
   // With a total of 1 << 14: whether the count lies below `limit` (< 1 << 14).
   // Same answer as comparing the divided count, without the division (a

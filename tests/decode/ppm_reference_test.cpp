@@ -110,14 +110,16 @@ struct Case {
   bool restarts;  // the input is large enough to fill the arena
 };
 
-// The order and memory pairs of the PPM model, block and LZ tests.
+// The order and memory pairs of the PPM model, block and LZ tests, and the
+// best level's for text (order 16, 256 MB).
 const Case kCases[] = {
-    {2, 1, 300000, true},   {3, 1, 250000, true},    {4, 1, 250000, true},
-    {5, 256, 40000, false}, {6, 1, 250000, true},    {6, 4, 800000, true},
-    {6, 16, 100000, false}, {8, 1, 200000, true},    {8, 2, 400000, true},
-    {8, 16, 100000, false}, {12, 3, 500000, true},   {16, 1, 200000, true},
-    {19, 2, 300000, true},  {22, 1, 200000, true},   {32, 1, 200000, true},
-    {64, 1, 200000, true},  {64, 16, 100000, false}, {64, 256, 40000, false},
+    {2, 1, 300000, true},    {3, 1, 250000, true},    {4, 1, 250000, true},
+    {5, 256, 40000, false},  {6, 1, 250000, true},    {6, 4, 800000, true},
+    {6, 16, 100000, false},  {8, 1, 200000, true},    {8, 2, 400000, true},
+    {8, 16, 100000, false},  {12, 3, 500000, true},   {16, 1, 200000, true},
+    {19, 2, 300000, true},   {22, 1, 200000, true},   {32, 1, 200000, true},
+    {64, 1, 200000, true},   {64, 16, 100000, false}, {64, 256, 40000, false},
+    {16, 256, 40000, false},
 };
 
 class PpmReferenceTest : public ::testing::TestWithParam<Case> {};
