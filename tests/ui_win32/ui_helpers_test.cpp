@@ -220,11 +220,54 @@ TEST(LogBatch, FlushesAfterTheIntervalAndShowsEachPositionOnce) {
   batch.Flushed(5999);
   EXPECT_TRUE(batch.Due(6000 + LogBatch::kInterval));
 
-  EXPECT_TRUE(batch.ProgressChanged(0));
-  EXPECT_FALSE(batch.ProgressChanged(0));
-  EXPECT_TRUE(batch.ProgressChanged(50));
-  EXPECT_FALSE(batch.ProgressChanged(50));
-  EXPECT_TRUE(batch.ProgressChanged(0));
+  // While files are extracted the wait is longer; a slower flush still
+  // stretches it further.
+  batch.Flush(nullptr, 7000);
+  batch.Flushed(7000 + 10);
+  batch.Add(false, "line");
+  EXPECT_EQ(batch.Wait(false), 100u);
+  EXPECT_EQ(batch.Wait(true), 250u);
+  EXPECT_TRUE(batch.Due(7100, false));
+  EXPECT_FALSE(batch.Due(7249, true));
+  EXPECT_TRUE(batch.Due(7250, true));
+  batch.Flush(nullptr, 8000);
+  batch.Flushed(8000 + 70);
+  EXPECT_EQ(batch.Wait(false), 280u);
+  EXPECT_EQ(batch.Wait(true), 280u);
+}
+
+// The progress bar moves with the batches, to each new position once; a
+// position alone is worth a flush.
+TEST(LogBatch, ShowsEachProgressPositionOnceAtTheFlush) {
+  LogBatch batch;
+  uint32_t percent = 7;
+  EXPECT_FALSE(batch.TakeProgress(percent));  // nothing set yet
+  EXPECT_EQ(percent, 7u);
+  batch.Flush(nullptr, 1000);
+  batch.SetProgress(0);
+  EXPECT_TRUE(batch.Pending());
+  EXPECT_FALSE(batch.Due(1099));
+  EXPECT_TRUE(batch.Due(1100));
+  EXPECT_TRUE(batch.TakeProgress(percent));
+  EXPECT_EQ(percent, 0u);
+  EXPECT_FALSE(batch.Pending());
+  EXPECT_FALSE(batch.TakeProgress(percent));
+  // Positions passed between two flushes are not shown; only the last.
+  batch.SetProgress(1);
+  batch.SetProgress(2);
+  batch.SetProgress(3);
+  EXPECT_TRUE(batch.TakeProgress(percent));
+  EXPECT_EQ(percent, 3u);
+  // Back to the shown position before the flush: nothing new to show.
+  batch.SetProgress(4);
+  batch.SetProgress(3);
+  EXPECT_FALSE(batch.Pending());
+  EXPECT_FALSE(batch.TakeProgress(percent));
+  // Dropping the lines keeps the position.
+  batch.SetProgress(50);
+  batch.Drop();
+  EXPECT_TRUE(batch.TakeProgress(percent));
+  EXPECT_EQ(percent, 50u);
 }
 
 TEST(PumpPace, TheQueueIsLookedAtOncePerInterval) {

@@ -335,16 +335,21 @@ void Win32Dialogs::AppendLogLine(bool bold, const char* text) {
     return;
   }
   log_.Add(bold, text);
+  Queued();
+}
+
+void Win32Dialogs::Queued() {
   if (LogDue()) {
     FlushLog();
   } else if (!logTimer_) {
-    logTimer_ = SetTimer(window_, kLogTimer, LogBatch::kInterval, LogTimerProc) != 0;
+    const UINT wait = log_.Wait(Dialog().extracting);
+    logTimer_ = SetTimer(window_, kLogTimer, wait, LogTimerProc) != 0;
   }
 }
 
 bool Win32Dialogs::LogDue() const {
   // A hidden dialog (a silent run) gets its lines when it is shown.
-  return log_.Due(GetTickCount()) && IsWindowVisible(window_);
+  return log_.Due(GetTickCount(), Dialog().extracting) && IsWindowVisible(window_);
 }
 
 void Win32Dialogs::OnLogTimer() {
@@ -360,17 +365,21 @@ void Win32Dialogs::FlushLog() {
   if (logTimer_) KillTimer(window_, kLogTimer);
   logTimer_ = false;
   log_.Flush(GetDlgItem(window_, kCtlText), GetTickCount());
+  uint32_t percent = 0;
+  if (log_.TakeProgress(percent)) {
+    SendDlgItemMessageA(window_, kCtlProgress, PBM_SETPOS, percent, 0);
+  }
   log_.Flushed(GetTickCount());
 }
 
 void Win32Dialogs::SetProgress(uint32_t percent) {
   if (window_ == nullptr && !deferred_) return;
-  if (!log_.ProgressChanged(percent)) return;
+  log_.SetProgress(percent);
   if (window_ == nullptr) {
-    pending_.SetProgress(percent);
+    if (log_.TakeProgress(percent)) pending_.SetProgress(percent);
     return;
   }
-  SendDlgItemMessageA(window_, kCtlProgress, PBM_SETPOS, percent, 0);
+  Queued();
 }
 
 int32_t Win32Dialogs::ShowMessageBox(const char* text, const char* caption, uint32_t style) {

@@ -72,13 +72,16 @@ class Win32Dialogs : public Dialogs {
   // The start dialog must not be shown (yet): it was ended, or a silent run
   // built it only to own a box or a prompt.
   bool KeepHidden() const { return ended_ || holdHidden_; }
-  // Puts the log's pending lines into the control now.
+  // Puts the log's pending lines into the control and the progress bar's
+  // new position into the bar now.
   void FlushLog();
   // The flush timer ticked: the lines go in once they are due.
   void OnLogTimer();
 
  private:
   bool LogDue() const;
+  // Something joined the batch: flushes it when due, else arms the timer.
+  void Queued();
   // Icon, bitmap, UI libraries and viewers, once.
   void LoadUi();
   // Creates the start dialog (modeless: its end destroys it without hiding
