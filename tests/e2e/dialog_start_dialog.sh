@@ -164,12 +164,14 @@ finish
 expect_code 1 $rc "destination that cannot be entered"
 [ "$(ls -A blocked)" = afile ] || fail "files written although the destination failed"
 
-# --- Cancel once a long extraction is under way (the output exists and
+# --- Cancel once a long extraction is under way (the first file exists and
 # has grown; its size is set in advance, its blocks tell what was written):
-# 255, no partial file ---
+# 255, no partial file. The PPM-coded random text after it takes seconds to
+# decode, so the click lands before the end however fast the machine ---
 mkdir big
-head -c 400000000 /dev/zero > big/huge.bin
-"$ZEQPACK" a -m0 -sfx "$ZEQSFX_EXE" bigsetup.exe big/. >/dev/null
+head -c 100000000 /dev/zero > big/huge.bin
+head -c 3000000 /dev/urandom | base64 -w 76 > big/z-tail.txt
+"$ZEQPACK" a -mc=ppm -sfx "$ZEQSFX_EXE" bigsetup.exe big/. >/dev/null
 rm -rf big
 launch stop bigsetup.exe
 w=$(find_window "$caption" 60) || fail "no start dialog"
@@ -178,12 +180,13 @@ install_button "$w"
 grown() { [ "$(allocated_kib stop/huge.bin || echo 0)" -ge 4096 ]; }
 wait_until 120 grown || fail "the extraction never got under way (huge.bin did not grow)"
 kill -0 "$app_pid" 2>/dev/null || fail "the extraction ended before Cancel"
-[ "$(allocated_kib stop/huge.bin)" -lt 390000 ] || fail "huge.bin was complete before Cancel"
-# At once: the rest of the file takes about a second to write.
 cancel_button "$w"
 shot cancelled_extraction
 finish
 rm -f bigsetup.exe
 expect_code 255 $rc "Cancel during extraction"
-[ ! -e stop/huge.bin ] || fail "a partial file was left behind"
+[ ! -e stop/z-tail.txt ] || fail "the last file was left behind"
+if [ -e stop/huge.bin ]; then
+  cmp -s stop/huge.bin <(head -c 100000000 /dev/zero) || fail "a partial file was left behind"
+fi
 echo PASS
