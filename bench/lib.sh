@@ -68,3 +68,14 @@ for p in sorted(paths, key=os.fsencode):
         break
 PY
 }
+
+# Starts a virtual display of its own (Xvfb picks a free number and reports
+# it once it is ready) and exports DISPLAY; its pid is left in xvfb_pid for
+# the caller's clean-up.
+start_xvfb() {
+  local number
+  exec 5< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+  xvfb_pid=$!
+  read -r -t 30 number <&5 || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$number"
+}

@@ -7,6 +7,8 @@
 # every request (wineserver -f -d1); a warm-up run of each comes first.
 # Usage: requests.sh WORKDIR
 set -euo pipefail
+# shellcheck source=../lib.sh
+source "$(dirname "$0")/../lib.sh"
 work=$(cd "$1" && pwd)
 wine=/usr/lib/wine/wine64
 server=${wine%64}server
@@ -21,10 +23,7 @@ cleanup() {
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-exec 5< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
-xvfb_pid=$!
-read -r -t 30 number <&5 || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
+start_xvfb
 "$server" -k 2>/dev/null || true
 "$server" -f -p -d1 2> "$work/trace" &
 server_pid=$!

@@ -17,6 +17,8 @@
 set -euo pipefail
 exe=$1 zeqpack=$2 work=$3 rounds=${4:-5} before=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../lib.sh
+source "$here/../lib.sh"
 wine=/usr/lib/wine/wine64
 export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-$work/wineprefix}
@@ -63,10 +65,7 @@ cleanup() {
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-exec 5< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
-xvfb_pid=$!
-read -r -t 30 number <&5 || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
+start_xvfb
 [ -f "$WINEPREFIX/system.reg" ] || timeout 300 "$wine" wineboot --init > /dev/null 2>&1 || true
 # One server for all runs, so that no run pays for its start.
 "${wine%64}server" -p
@@ -116,10 +115,11 @@ for ((i = 0; i < rounds; i++)); do
     cpus[$name]+="$cpu "
   done
 done
-median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The median of a space-separated list.
+list_median() { tr ' ' '\n' | grep . | median; }
 report() {  # kind, then the three lists
   local f s d
-  f=$(median <<< "$2") s=$(median <<< "$3") d=$(median <<< "$4")
+  f=$(list_median <<< "$2") s=$(list_median <<< "$3") d=$(list_median <<< "$4")
   echo "$1 floor  $2"
   echo "$1 /s     $3"
   echo "$1 dialog $4"
