@@ -49,11 +49,14 @@ for t in $targets; do
   out=$(cat "$work/figures.txt")
   echo "$out"
   cpu=$(awk '{printf "%d", $1 + $2}' "$work/cpu.txt")
-  cov=$(echo "$out" | grep -oE 'cov: [0-9]+' | tail -n1 | cut -d' ' -f2)
-  ft=$(echo "$out" | grep -oE 'ft: [0-9]+' | tail -n1 | cut -d' ' -f2)
-  units=$(echo "$out" | grep -oE 'corp: [0-9]+' | tail -n1 | cut -d' ' -f2)
-  execs=$(echo "$out" | grep -E '^stat::number_of_executed_units' | grep -oE '[0-9]+$')
-  rate=$(echo "$out" | grep -E '^stat::average_exec_per_sec' | grep -oE '[0-9]+$')
+  # A run cut short (a finding, a signal) may lack some figures: its line
+  # is still written, with "?" where one is missing.
+  figure() { echo "$out" | grep -oE "$1" | tail -n1 | grep -oE '[0-9]+$' || true; }
+  cov=$(figure 'cov: [0-9]+')
+  ft=$(figure 'ft: [0-9]+')
+  units=$(figure 'corp: [0-9]+')
+  execs=$(figure '^stat::number_of_executed_units: *[0-9]+')
+  rate=$(figure '^stat::average_exec_per_sec: *[0-9]+')
   printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$(date -u +%Y-%m-%d)" "$t" \
     "$cpu" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${units:-?}" "$finding" >>"$ledger"
   [ "$finding" = none ] || status=1
