@@ -172,6 +172,35 @@ TEST(SegmentedStreamTest, X86CodePast16MegabytesUsesItsOwnProgramAndGains) {
   EXPECT_LT(filtered.size() * 20, plain.size() * 19);
 }
 
+// Long matches in a run of filtered code reach back across the filter's
+// chunks but stop at each chunk's end, where the next chunk's records are
+// read: a copy placed over that end decodes only if its records still come
+// at the chunk's first byte.
+TEST(SegmentedStreamTest, LongMatchesInFilteredCodeStopAtEachChunkEnd) {
+  const size_t chunkEnd = 16 * 0x3B000;  // the first chunk's regions
+  std::string code = X86Like(chunkEnd + 300000, 14);
+  // Bytes without call or jump opcodes read the same filtered or not.
+  std::mt19937 rng(15);
+  std::string stretch(60000, '\0');
+  for (char& c : stretch) c = static_cast<char>(0x40 + rng() % 48);
+  code.replace(chunkEnd - 900000, stretch.size(), stretch);
+  code.replace(chunkEnd - 30000, stretch.size(), stretch);
+  auto encode = [&](uint32_t matchMin) {
+    Segment s{SegmentKind::Ppm, Bytes(code), code.size()};
+    s.restart = s.filtered = true;
+    s.filter.kind = KindX86CallJump;
+    s.ppm = {6, 8, matchMin};
+    MixedStreamWriter writer;
+    std::vector<uint8_t> packed;
+    EXPECT_TRUE(writer.EncodeSegments(&s, 1, 1, s.ppm, false, packed));
+    return packed;
+  };
+  const std::vector<uint8_t> matched = encode(48), literal = encode(0);
+  EXPECT_TRUE(Decode(matched, code.size()) == code);
+  // The second copy of the stretch costs next to nothing.
+  EXPECT_LT(matched.size() + 20000, literal.size());
+}
+
 // LZ with the x86 filter uses the program past 16 MB at every level, the
 // default and the fastest included: readers run it natively.
 TEST(SegmentedStreamTest, LzLevelsFilterX86CodePast16Megabytes) {

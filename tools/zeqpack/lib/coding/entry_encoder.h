@@ -46,7 +46,9 @@ struct CodingOptions {
   // Text: order 16 codes the 48 MB text corpus smaller than 19 and decodes
   // faster; repeats of 200+ bytes as matches save another 1.4% there.
   PpmOptions bestText{16, 256, 200};
-  PpmOptions bestBinary{7, 256};
+  // Code: repeats of 48+ bytes as matches make the libraries of the mixed
+  // corpus 1.9 % smaller (40 and 64: 1.9 % less a hair, 96: 1.5 %).
+  PpmOptions bestBinary{7, 256, 48};
   // How the best level splits data into runs of text and binary data.
   size_t planPiece = kPlanPiece;
   size_t planMinRun = kPlanMinRun;

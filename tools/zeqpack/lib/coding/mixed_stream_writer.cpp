@@ -279,17 +279,34 @@ bool MixedStreamWriter::AppendFilteredPpmBlock(const Segment& s, const PpmOption
                                                std::vector<uint8_t>& out) {
   if (s.filter.kind != KindX86Call && s.filter.kind != KindX86CallJump) return false;
   bool ok = StartPpmBlock(reset, options);
+  // The whole run is filtered first, so that long matches reach back across
+  // chunks; each chunk's records come right before its first byte, as in LZ
+  // blocks, and no match runs over a chunk's end.
+  std::vector<uint8_t> filtered;
+  filtered.reserve(s.size);
+  std::vector<std::vector<FilterRecordBody>> chunkRecords;
+  std::vector<size_t> chunkEnds;
   std::vector<uint8_t> transformed;
   std::vector<FilterRecordBody> records;
-  // Each chunk's records come right before its first byte, as in LZ blocks.
-  for (size_t done = 0; ok && done < s.size;) {
-    const size_t chunk = BuildFilterChunk(s.filter, s.data + done, s.size - done, position + done,
-                                          transformed, records);
-    for (const FilterRecordBody& r : records) {
+  for (size_t done = 0; done < s.size;) {
+    done += BuildFilterChunk(s.filter, s.data + done, s.size - done, position + done, transformed,
+                             records);
+    filtered.insert(filtered.end(), transformed.begin(), transformed.end());
+    chunkRecords.push_back(std::move(records));
+    chunkEnds.push_back(done);
+  }
+  // Without long matches every byte goes through the model.
+  PpmLongMatcher matcher(filtered.data(), options.matchMin != 0 ? filtered.size() : 0,
+                         options.matchMin);
+  size_t from = 0;
+  for (size_t c = 0; ok && c < chunkEnds.size(); ++c) {
+    for (const FilterRecordBody& r : chunkRecords[c]) {
       ok = ok && ppm_->EncodeFilterRecord(r.first, r.bytes.data(), r.bytes.size());
     }
-    ok = ok && ppm_->EncodeLiterals(transformed.data(), transformed.size());
-    done += chunk;
+    ok = ok && (options.matchMin != 0
+                    ? matcher.EncodeUpTo(*ppm_, chunkEnds[c])
+                    : ppm_->EncodeLiterals(filtered.data() + from, chunkEnds[c] - from));
+    from = chunkEnds[c];
   }
   return FinishPpmBlock(ok, last, out);
 }

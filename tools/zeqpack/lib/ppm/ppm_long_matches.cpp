@@ -1,8 +1,6 @@
 #include "zeqpack/lib/ppm/ppm_long_matches.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 #include "decode/lz_decoder.h"
 #include "zeqpack/lib/meter/work_meter.h"
@@ -21,65 +19,75 @@ constexpr int kHashBits = 22;
 constexpr size_t kMaxDistance = kWindowSize - 1024;
 constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
 
-// Rolling polynomial hash over kKey bytes.
-struct RollingHash {
-  uint64_t value = 0;
-  uint64_t outFactor = 1;  // kMul ** kKey
-  RollingHash() {
-    for (uint32_t i = 0; i < kKey; ++i) outFactor *= kMul;
-  }
-  void Add(uint8_t in) { value = value * kMul + in + 1; }
-  void Roll(uint8_t out, uint8_t in) { value = value * kMul + in + 1 - outFactor * (out + 1); }
-  uint32_t Bucket() const { return static_cast<uint32_t>((value * kMul) >> (64 - kHashBits)); }
-};
+// kMul ** kKey: what the byte leaving the rolling hash weighs.
+constexpr uint64_t OutFactor() {
+  uint64_t f = 1;
+  for (uint32_t i = 0; i < kKey; ++i) f *= kMul;
+  return f;
+}
+constexpr uint64_t kOutFactor = OutFactor();
 
 }  // namespace
 
-bool EncodeWithLongMatches(PpmEncoder& encoder, const uint8_t* data, size_t size,
-                           uint32_t minLength) {
-  minLength = std::clamp(minLength, kKey, kMaxLength);
-  if (size < kKey * 2) return encoder.EncodeLiterals(data, size);
-  // Last position + 1 of each bucket (0: none).
-  std::vector<uint32_t> table(size_t{1} << kHashBits, 0);
-  RollingHash h;
-  for (uint32_t i = 0; i < kKey; ++i) h.Add(data[i]);
-  size_t hashed = 0;  // h covers data[hashed, hashed + kKey)
-  auto advanceTo = [&](size_t pos) {
-    while (hashed < pos) {
-      table[h.Bucket()] = static_cast<uint32_t>(hashed + 1);
-      if (hashed + kKey < size) h.Roll(data[hashed], data[hashed + kKey]);
-      ++hashed;
+PpmLongMatcher::PpmLongMatcher(const uint8_t* data, size_t size, uint32_t minLength)
+    : data_(data), size_(size), minLength_(std::clamp(minLength, kKey, kMaxLength)) {
+  if (size_ < kKey * 2) return;  // too short to hold a match: all literals
+  table_.assign(size_t{1} << kHashBits, 0);
+  for (uint32_t i = 0; i < kKey; ++i) hash_ = hash_ * kMul + data_[i] + 1;
+}
+
+uint32_t PpmLongMatcher::Bucket() const {
+  return static_cast<uint32_t>((hash_ * kMul) >> (64 - kHashBits));
+}
+
+void PpmLongMatcher::HashUpTo(size_t pos) {
+  for (; hashed_ < pos; ++hashed_) {
+    table_[Bucket()] = static_cast<uint32_t>(hashed_ + 1);
+    if (hashed_ + kKey < size_) {
+      hash_ = hash_ * kMul + data_[hashed_ + kKey] + 1 - kOutFactor * (data_[hashed_] + 1);
     }
-  };
-  size_t literalsFrom = 0;
-  size_t pos = 0;
-  while (pos + kKey <= size) {
-    advanceTo(pos);
-    uint32_t candidate = table[h.Bucket()];
+  }
+}
+
+bool PpmLongMatcher::EncodeUpTo(PpmEncoder& encoder, size_t end) {
+  end = std::min(end, size_);
+  if (end <= pos_) return true;
+  size_t literalsFrom = pos_;
+  size_t pos = pos_;
+  while (!table_.empty() && pos + kKey <= end) {
+    HashUpTo(pos);
+    const uint32_t candidate = table_[Bucket()];
     size_t length = 0;
     size_t distance = 0;
     if (candidate != 0) {
-      size_t from = candidate - 1;
+      const size_t from = candidate - 1;
       distance = pos - from;
       if (distance <= kMaxDistance) {
         // Distance 1 has its own code, which carries at most 259 bytes.
-        size_t limit = std::min<size_t>(distance == 1 ? 259 : kMaxLength, size - pos);
-        while (length < limit && data[from + length] == data[pos + length]) ++length;
+        const size_t limit = std::min<size_t>(distance == 1 ? 259 : kMaxLength, end - pos);
+        while (length < limit && data_[from + length] == data_[pos + length]) ++length;
       }
     }
-    if (length < minLength) {
+    if (length < minLength_) {
       ++pos;
       continue;
     }
-    if (!encoder.EncodeLiterals(data + literalsFrom, pos - literalsFrom)) return false;
-    if (!encoder.EncodeMatch(static_cast<uint32_t>(length), static_cast<uint32_t>(distance))) {
+    if (!encoder.EncodeLiterals(data_ + literalsFrom, pos - literalsFrom) ||
+        !encoder.EncodeMatch(static_cast<uint32_t>(length), static_cast<uint32_t>(distance))) {
       return false;
     }
     work::Advance(length);
     pos += length;
     literalsFrom = pos;
   }
-  return encoder.EncodeLiterals(data + literalsFrom, size - literalsFrom);
+  pos_ = end;
+  return encoder.EncodeLiterals(data_ + literalsFrom, end - literalsFrom);
+}
+
+bool EncodeWithLongMatches(PpmEncoder& encoder, const uint8_t* data, size_t size,
+                           uint32_t minLength) {
+  PpmLongMatcher matcher(data, size, minLength);
+  return matcher.EncodeUpTo(encoder, size);
 }
 
 }  // namespace zeq
