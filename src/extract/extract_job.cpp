@@ -21,6 +21,7 @@
 #include "extract/file_sub_blocks.h"
 #include "extract/output_file.h"
 #include "file/disk_file.h"
+#include "file/folder_times.h"
 #include "file/output_names.h"
 
 namespace zeq {
@@ -134,14 +135,6 @@ void ExtractJob::ExtractOneArchive(ExtractOptions& options) {
   // The pipe must not keep pointing at what this archive owned.
   archive = nullptr;
   output = nullptr;
-}
-
-void ExtractJob::RestoreFolderTimes() {
-  for (const FolderTimes& f : folderTimes_) {
-    SetFolderTimes(f.name.c_str(), f.wideName.c_str(), f.setM ? &f.mtime : nullptr,
-                   f.setC ? &f.ctime : nullptr, f.setA ? &f.atime : nullptr);
-  }
-  folderTimes_.clear();
 }
 
 void ExtractJob::BeginArchive(ExtractOptions& options, ArchiveReader& reader) {
@@ -366,11 +359,11 @@ void ExtractJob::ExtractFolder(ExtractOptions& options, const FileEntry& entry, 
     RecordExitCode(ExitCode::CreateFailed);
   }
   if (lastExtracted) {
-    SetFolderTimes(destName, destWideName, options.setMtime != 0 ? &entry.mtime : nullptr,
-                   options.setCtime != 0 ? &entry.ctime : nullptr,
-                   options.setAtime != 0 ? &entry.atime : nullptr);
-    folderTimes_.push_back({destName, destWideName, entry.mtime, entry.ctime, entry.atime,
-                            options.setMtime != 0, options.setCtime != 0, options.setAtime != 0});
+    // Set once its contents are in place (each such set costs a round trip
+    // or three to the system).
+    RememberFolderTimes(destName, destWideName, options.setMtime != 0 ? &entry.mtime : nullptr,
+                        options.setCtime != 0 ? &entry.ctime : nullptr,
+                        options.setAtime != 0 ? &entry.atime : nullptr);
   }
 }
 

@@ -86,17 +86,6 @@ class ExtractJob : public DataPipe {
   void DecodeEntryData(const FileEntry& entry);
   void FinishOutput(const ExtractOptions& options, const FileEntry& entry, DiskFile& out,
                     const EntryWork& w);
-  void RestoreFolderTimes();
-
-  // Creating a folder's contents moves its modification time, so the times
-  // of extracted folders are set once more when the archive is done.
-  struct FolderTimes {
-    std::string name;
-    std::u16string wideName;
-    TimeFields mtime, ctime, atime;
-    bool setM, setC, setA;
-  };
-  std::vector<FolderTimes> folderTimes_;
   UnixEntries unixEntries_;
   // The target of a link entry as it is decoded.
   uint8_t linkTarget_[UnixEntries::kMaxTarget + 1];

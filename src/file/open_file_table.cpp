@@ -2,6 +2,7 @@
 
 #include "base/error_state.h"
 #include "file/disk_file.h"
+#include "file/folder_times.h"
 
 namespace zeq {
 
@@ -13,16 +14,21 @@ bool gCleanupInstalled = false;
 
 void CloseAllOnAbort() {
   CloseAllFiles();
+  RestoreFolderTimes();
 }
 
 }  // namespace
 
-void RegisterOpenFile(DiskFile* file) {
-  // The abort path learns about the table once there is something in it.
+void InstallAbortCleanup() {
   if (!gCleanupInstalled) {
     gCleanupInstalled = true;
     SetAbortCleanup(&CloseAllOnAbort);
   }
+}
+
+void RegisterOpenFile(DiskFile* file) {
+  // The abort path learns about the table once there is something in it.
+  InstallAbortCleanup();
   for (DiskFile*& slot : gSlots) {
     if (slot == nullptr) {
       slot = file;

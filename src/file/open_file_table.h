@@ -23,4 +23,8 @@ bool CloseAllRunning();
 // stay in the table.
 bool CloseAllFiles();
 
+// Makes a fatal end close every file and then set the times of the folders
+// extracted so far (which removing unfinished files would otherwise move).
+void InstallAbortCleanup();
+
 }  // namespace zeq

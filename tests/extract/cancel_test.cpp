@@ -1,7 +1,11 @@
 // Cancel while a real job is writing an entry: the process ends with 255 as
 // soon as the stop check sees the request, the unfinished output is removed,
-// the entries before it stay and none after it is started.
+// the entries before it stay (their folder with its own time) and none after
+// it is started.
+#include <sys/stat.h>
+
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <thread>
 
@@ -50,11 +54,11 @@ TEST_P(CancelTest, RemovesTheUnfinishedOutput) {
   const int level = GetParam();  // 0: stored
   // Past the LZ window, so that the decoder writes before it has read all.
   const std::string big = TextLike(1 << 20, 31) + RandomBytes(4 << 20, 32);
-  std::vector<EntrySpec> entries = {File("before.txt", "done")};
+  std::vector<EntrySpec> entries = {File("before.txt", "done"), Folder("dir")};
   if (level == 0) {
-    entries.push_back(File("big.bin", big));
+    entries.push_back(File("dir\\big.bin", big));
   } else {
-    EntrySpec e = File("big.bin", "");
+    EntrySpec e = File("dir\\big.bin", "");
     e.unpackedSize = big.size();
     e.dataCrc = Crc32Of(big.data(), big.size());
     e.method = static_cast<uint8_t>(kMethodStored + level);
@@ -65,12 +69,21 @@ TEST_P(CancelTest, RemovesTheUnfinishedOutput) {
   entries.push_back(File("after.txt", "never"));
   SaveEntries(entries);
 
-  CancellingFrontend cancel("big.bin", big);  // takes over from the fixture's
+  CancellingFrontend cancel("dir/big.bin", big);  // takes over from the fixture's
   EXPECT_EQ(Run(), 255);
   ASSERT_EQ(Dialog().stopRequest, 1) << "the output never grew: no Cancel was pressed";
   EXPECT_TRUE(cancel.cancelledInside) << "the output was complete before Cancel";
-  EXPECT_FALSE(fs::exists("big.bin")) << "the unfinished output was left behind";
+  EXPECT_FALSE(fs::exists("dir/big.bin")) << "the unfinished output was left behind";
   EXPECT_EQ(Read("before.txt"), "done");
+#ifndef _WIN32
+  // Writing and removing the output moved the folder's time; the end set it
+  // back to the archive's (2005).
+  struct stat st;
+  ASSERT_EQ(stat("dir", &st), 0);
+  struct tm local;
+  localtime_r(&st.st_mtim.tv_sec, &local);
+  EXPECT_EQ(local.tm_year + 1900, 2005);
+#endif
   EXPECT_FALSE(fs::exists("after.txt"));
   EXPECT_TRUE(cancel.ErrorLines().empty());
   EXPECT_EQ(cancel.endOfWorkSteps, 1);
