@@ -209,9 +209,8 @@ bool MixedStreamWriter::FinishPpmBlock(bool ok, bool last, std::vector<uint8_t>&
 
 bool MixedStreamWriter::AppendPpmBlock(const uint8_t* data, size_t size, const PpmOptions& options,
                                        bool reset, bool last, std::vector<uint8_t>& out) {
-  bool ok = StartPpmBlock(reset, options) &&
-            (options.matchMin != 0 ? EncodeWithLongMatches(*ppm_, data, size, options.matchMin)
-                                   : ppm_->EncodeLiterals(data, size));
+  bool ok =
+      StartPpmBlock(reset, options) && EncodeWithLongMatches(*ppm_, data, size, options.matchMin);
   return FinishPpmBlock(ok, last, out);
 }
 
@@ -295,18 +294,12 @@ bool MixedStreamWriter::AppendFilteredPpmBlock(const Segment& s, const PpmOption
     chunkRecords.push_back(std::move(records));
     chunkEnds.push_back(done);
   }
-  // Without long matches every byte goes through the model.
-  PpmLongMatcher matcher(filtered.data(), options.matchMin != 0 ? filtered.size() : 0,
-                         options.matchMin);
-  size_t from = 0;
+  PpmLongMatcher matcher(filtered.data(), filtered.size(), options.matchMin);
   for (size_t c = 0; ok && c < chunkEnds.size(); ++c) {
     for (const FilterRecordBody& r : chunkRecords[c]) {
       ok = ok && ppm_->EncodeFilterRecord(r.first, r.bytes.data(), r.bytes.size());
     }
-    ok = ok && (options.matchMin != 0
-                    ? matcher.EncodeUpTo(*ppm_, chunkEnds[c])
-                    : ppm_->EncodeLiterals(filtered.data() + from, chunkEnds[c] - from));
-    from = chunkEnds[c];
+    ok = ok && matcher.EncodeUpTo(*ppm_, chunkEnds[c]);
   }
   return FinishPpmBlock(ok, last, out);
 }

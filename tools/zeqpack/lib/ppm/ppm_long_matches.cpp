@@ -31,7 +31,8 @@ constexpr uint64_t kOutFactor = OutFactor();
 
 PpmLongMatcher::PpmLongMatcher(const uint8_t* data, size_t size, uint32_t minLength)
     : data_(data), size_(size), minLength_(std::clamp(minLength, kKey, kMaxLength)) {
-  if (size_ < kKey * 2) return;  // too short to hold a match: all literals
+  // No table: every byte a literal (matches off, or too short to hold one).
+  if (minLength == 0 || size_ < kKey * 2) return;
   table_.assign(size_t{1} << kHashBits, 0);
   for (uint32_t i = 0; i < kKey; ++i) hash_ = hash_ * kMul + data_[i] + 1;
 }

@@ -15,7 +15,7 @@ namespace zeq {
 class PpmEncoder;
 
 // Codes `data` in consecutive parts as literals and matches of at least
-// `minLength` bytes whose source lies in `data` before them, no further back
+// `minLength` bytes (0: literals only) whose source lies in `data` before them, no further back
 // than the decoder's window holds. A match never runs past the end of a part,
 // so what the caller puts in the block between parts (filter records) is read
 // by the decoder exactly at that point.
