@@ -21,9 +21,11 @@ namespace {
 class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int serial = 0;
+    // ctest runs each test in a process of its own, often in the same tick:
+    // the test's name keeps parallel runs apart.
+    const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     dir_ = (std::filesystem::temp_directory_path() /
-            ("zeq-platform-" + std::to_string(TickCount()) + "-" + std::to_string(++serial)))
+            ("zeq-platform-" + std::string(test) + "-" + std::to_string(TickCount())))
                .string();
     ASSERT_EQ(CreateFolder(dir_.c_str(), nullptr), FolderResult::Created) << dir_;
   }
