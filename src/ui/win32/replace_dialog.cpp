@@ -170,16 +170,21 @@ INT_PTR CALLBACK RenameDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 int32_t Win32Dialogs::RunReplaceDialog(const char* name, uint64_t newFileSize,
                                        uint32_t newFileTime) {
+  HWND owner = Owner();
+  // The log shows what was done before the question.
+  FlushLog();
   ReplaceRequest request = {name, newFileSize, newFileTime};
-  INT_PTR r = DialogBoxParamA(instance_, "REPLACEFILEDLG", Owner(), ReplaceDialogProc,
+  INT_PTR r = DialogBoxParamA(instance_, "REPLACEFILEDLG", owner, ReplaceDialogProc,
                               reinterpret_cast<LPARAM>(&request));
   return r >= AnswerYes && r <= AnswerNoToAll ? static_cast<int32_t>(r) : 0;
 }
 
 int32_t Win32Dialogs::RunRenameDialog(char* name, size_t capacity) {
+  HWND owner = Owner();
+  FlushLog();
   if (capacity == 0) return -1;
   RenameRequest request = {name, capacity};
-  INT_PTR r = DialogBoxParamA(instance_, "RENAMEDLG", Owner(), RenameDialogProc,
+  INT_PTR r = DialogBoxParamA(instance_, "RENAMEDLG", owner, RenameDialogProc,
                               reinterpret_cast<LPARAM>(&request));
   if (r == -1) return -1;
   return r == 1 ? 1 : 0;
