@@ -72,6 +72,7 @@ close_after_errors() {  # name
     sleep 0.5
   done
 }
+prompt_gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1 || [ "$(prompt_count)" -eq 0 ]; }
 prompt_count() {
   xdotool search --onlyvisible --name "^$prompt_caption\$" 2>/dev/null | wc -l
 }
@@ -107,7 +108,12 @@ for name in lz36 headers36; do
   launch "cancel-$name" "$T/setup-$name.exe" /s
   w=$(timeout 120 bash -c "$(declare -f prompt_window); prompt_caption='$prompt_caption'; prompt_window") ||
     fail "cancel-$name: no password prompt"
-  xdotool key --window "$w" Escape
+  # Escape until the prompt goes: Wine maps it a moment before it takes keys.
+  for _ in $(seq 1 25); do
+    xdotool windowfocus "$w" 2>/dev/null || true
+    xdotool key --window "$w" Escape 2>/dev/null || true
+    wait_until 1 prompt_gone "$w" && break
+  done
   # A cancelled file prompt counts as an error line, so the dialog comes up
   # with the summary box; a cancelled header prompt ends at once.
   for _ in $(seq 1 600); do
