@@ -1,6 +1,7 @@
 # Scripted installers under Wine and Xvfb, driven with xdotool: the license
-# dialog (Decline, Accept), the title, HTML and plain text, Path=.\Sub, Silent=1 without
-# /s, Silent=2 and Overwrite=2. Screenshots go to $E2E_ARTIFACTS.
+# dialog (Decline, Accept), the title, HTML and plain text, Path=.\Sub,
+# Silent=1 without /s (which builds no window at all), Silent=2 and
+# Overwrite=2. Screenshots go to $E2E_ARTIFACTS.
 source "$E2E_LIB"
 require_dialog_tools Xvfb xdotool import
 
@@ -52,11 +53,14 @@ click_until_gone "$w" 308 214
 finish
 expect_code 255 "$rc" "plain text, Cancel"
 
-# --- Silent=1 without /s: no window, no question ---
-launch quiet silent1.exe
+# --- Silent=1 without /s: no window, no question; none is even built (the
+# rich edit control and the common controls are never loaded) ---
+WINEDEBUG=+loaddll launch quiet silent1.exe
 finish
 expect_code 0 "$rc" "Silent=1"
 in_sub quiet
+grep -q 'Loaded.*user32' "$T/quiet.log" || fail "no trace of loaded libraries in $T/quiet.log"
+! grep -qiE 'Loaded.*(riched20|comctl32)' "$T/quiet.log" || fail "Silent=1 built the start dialog"
 
 # --- Silent=2: the dialog starts by itself ---
 launch auto silent2.exe

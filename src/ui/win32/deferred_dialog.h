@@ -1,6 +1,6 @@
-// The start dialog of a run made silent on the command line, before its
-// window exists. Such a run shows nothing unless something goes wrong or must
-// be asked, and building even a hidden dialog costs thousands of round trips
+// The start dialog before its window exists. A silent run (from the command
+// line or the script) shows nothing unless something goes wrong or must be
+// asked, and building even a hidden dialog costs thousands of round trips
 // to the Wine server (and Wine's desktop process). The logic's calls on the
 // window are kept here in their order and carried out once it is built.
 #pragma once

@@ -184,8 +184,10 @@ void Win32Dialogs::EndDialog(int32_t result) {
 
 void Win32Dialogs::SetUp() {
   UseStringResources(instance_);
-  deferred_ = Settings().silentMode == 1;
-  if (!deferred_) LoadUi();
+  // The window is built when something is first shown or asked: a run made
+  // silent by its script, which is known only once the script is read, then
+  // builds none, as one made silent on the command line.
+  deferred_ = true;
 }
 
 void Win32Dialogs::LoadUi() {
@@ -218,16 +220,17 @@ int32_t Win32Dialogs::RunStartDialog() {
   ended_ = false;
   holdHidden_ = false;
   result_ = -1;
-  if (deferred_) {
-    StartDialogInit(*this);
-  } else {
-    BuildStartDialog();
-  }
+  StartDialogInit(*this);
+  // A dialog that showed nothing yet (its log started while the script was
+  // read) is built to be shown now.
+  if (Unbuilt() && !ended_) BuildStartDialog();
   if (window_ != nullptr) {
     if (!ended_) {
       // What the dialog manager does after WM_INITDIALOG.
       holdHidden_ = false;
       if (!IsWindowVisible(window_)) ShowWindow(window_, SW_SHOWNORMAL);
+      // Lines kept while the window was put off or hidden.
+      FlushLog();
     }
     MSG msg;
     while (!ended_) {
@@ -255,10 +258,6 @@ void Win32Dialogs::BuildStartDialog() {
 
 void Win32Dialogs::InitStartDialog(HWND window) {
   window_ = window;
-  if (!deferred_) {
-    StartDialogInit(*this);
-    return;
-  }
   Dialog().mainWindow = window;
   pending_.Replay(window, kCtlProgress);
 }

@@ -109,7 +109,8 @@ class Win32Dialogs : public Dialogs {
   bool ended_ = false;
   int32_t result_ = 0;
   bool uiLoaded_ = false;
-  // The start dialog is built only when needed (a run silent from the start).
+  // The start dialog is built only when something is shown or asked (a
+  // silent run may need none).
   bool deferred_ = false;
   bool holdHidden_ = false;
   DeferredDialog pending_;
