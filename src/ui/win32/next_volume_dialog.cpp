@@ -115,8 +115,7 @@ INT_PTR CALLBACK NextVolumeProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 bool Win32Dialogs::AskNextVolume(std::string& path) {
-  HWND owner = Owner();
-  FlushLog();
+  HWND owner = OwnerWithLog();
   char buffer[kPathBuffer];
   size_t n = path.size() < kPathBuffer - 1 ? path.size() : kPathBuffer - 1;
   std::memcpy(buffer, path.data(), n);

@@ -53,8 +53,7 @@ INT_PTR CALLBACK PasswordDialogProc(HWND window, UINT message, WPARAM wParam, LP
 }  // namespace
 
 int32_t Win32Dialogs::RunPasswordDialog(const char* name, char* password, size_t capacity) {
-  HWND owner = Owner();
-  FlushLog();
+  HWND owner = OwnerWithLog();
   if (capacity == 0) return -1;
   password[0] = '\0';
   PasswordRequest request = {name, password, capacity};

@@ -170,9 +170,7 @@ INT_PTR CALLBACK RenameDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 int32_t Win32Dialogs::RunReplaceDialog(const char* name, uint64_t newFileSize,
                                        uint32_t newFileTime) {
-  HWND owner = Owner();
-  // The log shows what was done before the question.
-  FlushLog();
+  HWND owner = OwnerWithLog();
   ReplaceRequest request = {name, newFileSize, newFileTime};
   INT_PTR r = DialogBoxParamA(instance_, "REPLACEFILEDLG", owner, ReplaceDialogProc,
                               reinterpret_cast<LPARAM>(&request));
@@ -180,8 +178,7 @@ int32_t Win32Dialogs::RunReplaceDialog(const char* name, uint64_t newFileSize,
 }
 
 int32_t Win32Dialogs::RunRenameDialog(char* name, size_t capacity) {
-  HWND owner = Owner();
-  FlushLog();
+  HWND owner = OwnerWithLog();
   if (capacity == 0) return -1;
   RenameRequest request = {name, capacity};
   INT_PTR r = DialogBoxParamA(instance_, "RENAMEDLG", owner, RenameDialogProc,

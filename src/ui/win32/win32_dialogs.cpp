@@ -142,6 +142,12 @@ HWND Win32Dialogs::Owner() {
   return window_;
 }
 
+HWND Win32Dialogs::OwnerWithLog() {
+  HWND owner = Owner();
+  FlushLog();
+  return owner;
+}
+
 void Win32Dialogs::SetCaption(const char* text) {
   OnWindow([t = std::string(text)](HWND w) { SetWindowTextA(w, t.c_str()); });
 }
@@ -156,8 +162,7 @@ void Win32Dialogs::EnableControl(int32_t id, bool enable) {
 }
 
 void Win32Dialogs::ShowText(const char* text) {
-  Owner();
-  FlushLog();
+  OwnerWithLog();
   HWND control = GetDlgItem(window_, kCtlText);
   if (startViewer_ == nullptr) {
     html::ShowTextAsPlain(control, text);
@@ -251,8 +256,8 @@ int32_t Win32Dialogs::RunStartDialog() {
 
 void Win32Dialogs::BuildStartDialog() {
   LoadUi();
-  // A silent run's window shows only when the logic asks for it.
-  holdHidden_ = deferred_;
+  // Built hidden: it shows when the start dialog begins or the logic asks.
+  holdHidden_ = true;
   CreateDialogParamA(instance_, "STARTDLG", nullptr, StartDialogProc, 0);
 }
 
@@ -382,9 +387,7 @@ void Win32Dialogs::SetProgress(uint32_t percent) {
 }
 
 int32_t Win32Dialogs::ShowMessageBox(const char* text, const char* caption, uint32_t style) {
-  HWND owner = Owner();
-  FlushLog();
-  return MessageBoxA(owner, text, caption, style);
+  return MessageBoxA(OwnerWithLog(), text, caption, style);
 }
 
 bool Win32Dialogs::BrowseForFolder(const char* title, std::string& path) {
@@ -402,9 +405,7 @@ void Win32Dialogs::PumpOneMessage() {
   win::PumpPendingMessages(window_, PumpPace::kBurst);
 }
 void Win32Dialogs::WaitForMessage() {
-  Owner();
-  FlushLog();
-  win::WaitAndPumpMessage(window_);
+  win::WaitAndPumpMessage(OwnerWithLog());
 }
 
 void Win32Dialogs::PostCommand(int32_t id) {

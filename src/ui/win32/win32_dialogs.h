@@ -91,6 +91,9 @@ class Win32Dialogs : public Dialogs {
   // The start dialog's window, built now if it was put off; the owner of
   // boxes and prompts.
   HWND Owner();
+  // The same, with the log's pending lines shown: what was done so far is in
+  // view before a box, a prompt or the text appears.
+  HWND OwnerWithLog();
   // Carries out a call on the start dialog now, or once it is built.
   void OnWindow(std::function<void(HWND)> call);
   bool Unbuilt() const { return window_ == nullptr && deferred_; }
