@@ -215,8 +215,15 @@ wait_for_text() {  # name, caption, id, text, seconds
 tmux_run() {
   mkdir -p "$1"
   tmux kill-session -t "$session" 2>/dev/null || true
-  tmux new-session -d -s "$session" -x "${3:-150}" -y "${4:-50}" \
-    "cd '$1' && $2; echo EXIT=\$?; sleep 60"
+  # A server can go down under its first client ("server exited
+  # unexpectedly", seen under load): the session is asked for again.
+  local try
+  for try in 1 2 3; do
+    tmux new-session -d -s "$session" -x "${3:-150}" -y "${4:-50}" \
+      "cd '$1' && $2; echo EXIT=\$?; sleep 60" && return 0
+    sleep 0.5
+  done
+  fail "tmux could not start the session $session"
 }
 pane() { tmux capture-pane -p -t "$session"; }
 # wait_for TEXT SECONDS: until the screen shows TEXT; if it never does, the
