@@ -138,16 +138,15 @@ int AddCommand(const std::string& archive, const std::vector<std::string>& paths
   if (!builder.Begin(output, switches.sfxModule)) {
     return Error(builder.LastError(), ExitFor(builder.LastFailure()));
   }
+  builder.PlanItems(items);
   progress.FollowWorkMeter();
   uint64_t packed = 0;
   size_t noted = 0;
   for (const TreeItem& item : items) {
-    work::BeginItem(item.isFolder ? 0 : item.size);
     if (!builder.Add(item)) {
       progress.Stop();
       return Error(builder.LastError(), ExitFor(builder.LastFailure()));
     }
-    work::EndItem();
     for (const std::string& note : builder.Notes()) progress.Line(stderr, "zeqpack: " + note);
     noted += builder.Notes().size();
     if (!switches.quiet) {

@@ -53,6 +53,8 @@ constexpr char kUsage[] =
     "               rgb:W (W row bytes, a multiple of 3), audio:N (N channels)\n"
     "  -mo=N        a: PPM model order, 2 to 64 (default %d)\n"
     "  -mm=N        a: PPM model memory in MB, 1 to 256 (default %d)\n"
+    "  -mt=N        a: pack up to N files at a time (default: one per processor,\n"
+    "               as memory allows; not in solid archives)\n"
     "  -nu          a: Unicode names always in UTF-8 form\n"
     "  -np          a: Unicode names always in packed form\n"
     "  -ls          a: always store 64-bit sizes\n"
@@ -128,6 +130,7 @@ int main(int argc, char** argv) {
   }
 
   AddSwitches add;
+  add.build.threads = 0;
   ExtractSwitches extract;
   PasswordSwitches password;
   std::vector<std::string> rest;
@@ -176,6 +179,10 @@ int main(int argc, char** argv) {
       if (!ParseNumber(a.substr(4), 1, 256, n)) return Usage("-mm= takes 1 to 256 (MB)");
       add.build.coding.ppm.memoryMb = static_cast<int>(n);
       add.build.coding.ppmGiven = true;
+    } else if (a.rfind("-mt=", 0) == 0 && command == "a") {
+      uint32_t n;
+      if (!ParseNumber(a.substr(4), 1, 64, n)) return Usage("-mt= takes 1 to 64 threads");
+      add.build.threads = n;
     } else if (a.rfind("-m", 0) == 0 && a.size() == 3 && command == "a") {
       if (a[2] < '0' || a[2] > '5') return Usage("compression levels are -m0 to -m5");
       add.build.level = a[2] - '0';

@@ -18,6 +18,8 @@ constexpr size_t kCopyBlock = 1 << 20;
 constexpr uint8_t kCreatorWindows = 2;
 constexpr uint8_t kCreatorUnix = 3;
 constexpr uint64_t kSmallSizeLimit = 0xFFFFFFFFu;  // this value means "not recorded"
+// Input that workers may have read ahead of the writer.
+constexpr uint64_t kBytesAhead = uint64_t{256} << 20;
 
 ExtTimeRecord RecordFor(uint64_t fileTime, TimeFields& fields) {
   ExtTimeRecord r;
@@ -85,6 +87,9 @@ bool ArchiveBuilder::Begin(const std::string& path, const std::string& modulePat
     if (!WriteBytes(options_.moduleTail.data(), options_.moduleTail.size())) return false;
     installer_ = true;
   }
+  // Large files are parsed in parts by as many threads as the files are.
+  options_.threads = PackWorkers(options_.level, options_.coding, options_.threads);
+  options_.coding.threads = options_.threads;
   encoder_ = std::make_unique<EntryEncoder>(options_.level, options_.solid, options_.coding);
   subBlockEncoder_ = std::make_unique<EntryEncoder>(options_.level, false, options_.coding);
   // Every item gets the same descriptor: packed once, encrypted per item.
@@ -119,7 +124,16 @@ bool ArchiveBuilder::Begin(const std::string& path, const std::string& modulePat
 
 bool ArchiveBuilder::Add(const TreeItem& item) {
   notes_.clear();
-  return AddEntry(item) && AddSubBlocks(item);
+  aheadIndex_ = kNotAhead;
+  bool planned =
+      planned_ != nullptr && nextPlanned_ < planned_->size() && &item == &(*planned_)[nextPlanned_];
+  if (planned && ahead_ != nullptr && ahead_->Has(nextPlanned_)) aheadIndex_ = nextPlanned_;
+  if (planned) ++nextPlanned_;
+  // A worker counts the work of the items it packs.
+  if (aheadIndex_ == kNotAhead) work::BeginItem(item.isFolder ? 0 : item.size);
+  bool ok = AddEntry(item) && AddSubBlocks(item);
+  if (aheadIndex_ == kNotAhead) work::EndItem();
+  return ok;
 }
 
 bool ArchiveBuilder::AddEntry(const TreeItem& item) {
@@ -190,11 +204,11 @@ bool ArchiveBuilder::AddEntry(const TreeItem& item) {
     return CopyStored(item, spec);
   }
 
-  std::vector<uint8_t> data;
-  if (!ReadWhole(item, data)) return false;
-  PackedEntry packed;
-  encoder_->Encode(data.data(), data.size(), packed);
-  spec.dataCrc = Crc32Of(data.data(), data.size());
+  PackedItem item_packed;
+  if (!Pack(item, item_packed)) return false;
+  std::vector<uint8_t>& data = item_packed.data;
+  PackedEntry& packed = item_packed.packed;
+  spec.dataCrc = item_packed.crc;
   spec.method = packed.method;
   if (!encrypted || packed.needVersion > spec.needVersion) spec.needVersion = packed.needVersion;
   if (packed.solidEntry) spec.flags |= EntryFlag::SolidEntry;
@@ -226,19 +240,38 @@ bool ArchiveBuilder::FailRead(const TreeItem& item, bool readError, int error) {
                                       std::to_string(item.size) + " bytes when it was listed)");
 }
 
-bool ArchiveBuilder::ReadWhole(const TreeItem& item, std::vector<uint8_t>& data) {
-  std::FILE* in = std::fopen(item.sourcePath.c_str(), "rb");
-  if (in == nullptr) {
-    return Fail(BuildFailure::Open, "cannot open " + item.sourcePath + ": " + std::strerror(errno));
+bool ArchiveBuilder::PackedOnItsOwn(const TreeItem& item) const {
+  return !options_.solid && options_.level > 0 && !item.isFolder && item.linkTarget.empty() &&
+         item.size != 0 && item.size <= options_.maxPackedFile;
+}
+
+void ArchiveBuilder::PlanItems(const std::vector<TreeItem>& items) {
+  planned_ = &items;
+  nextPlanned_ = 0;
+  unsigned workers = options_.threads;
+  if (workers <= 1 || options_.solid || options_.level == 0) return;
+  std::vector<size_t> order;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (PackedOnItsOwn(items[i])) order.push_back(i);
   }
-  data.resize(item.size);
-  errno = 0;
-  size_t n = std::fread(data.data(), 1, data.size(), in);
-  int error = errno;
-  bool readError = std::ferror(in) != 0;
-  std::fclose(in);
-  if (readError || n != data.size()) return FailRead(item, readError, error);
-  return true;
+  // Two items at a time leave little to do in parallel.
+  if (order.size() < 2) return;
+  ahead_ = std::make_unique<PackAhead>(items, std::move(order), options_.level, options_.coding,
+                                       workers, kBytesAhead);
+}
+
+bool ArchiveBuilder::Pack(const TreeItem& item, PackedItem& packed) {
+  if (aheadIndex_ != kNotAhead) {
+    ahead_->Take(aheadIndex_, packed);
+  } else {
+    PackItem(item, *encoder_, packed);
+  }
+  if (packed.read) return true;
+  if (!packed.opened) {
+    return Fail(BuildFailure::Open,
+                "cannot open " + item.sourcePath + ": " + std::strerror(packed.error));
+  }
+  return FailRead(item, packed.readError, packed.error);
 }
 
 bool ArchiveBuilder::CopyStored(const TreeItem& item, EntrySpec& spec) {

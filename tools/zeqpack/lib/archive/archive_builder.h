@@ -12,6 +12,7 @@
 
 #include "zeqpack/lib/archive/archive_writer.h"
 #include "zeqpack/lib/archive/comment_block.h"
+#include "zeqpack/lib/archive/pack_ahead.h"
 #include "zeqpack/lib/archive/safe_output.h"
 #include "zeqpack/lib/archive/tree_names.h"
 #include "zeqpack/lib/archive/tree_scan.h"
@@ -44,6 +45,9 @@ struct BuildOptions {
   bool storeStreams = true;
   // When not empty: a security descriptor given to every file and folder.
   std::vector<uint8_t> securityDescriptor = {};
+  // Threads that pack the files of an archive that is not solid side by
+  // side (0: one per processor, as the encoders' memory allows; 1: none).
+  unsigned threads = 1;
 };
 
 // What went wrong, for the exit code.
@@ -60,6 +64,9 @@ class ArchiveBuilder {
   // path its bytes come first. Finish renames it into place; until then, or
   // when the builder is destroyed unfinished, no file has the name `path`.
   bool Begin(const std::string& path, const std::string& modulePath = {});
+  // The items that Add will be given, in this order: their files may then be
+  // packed on worker threads ahead of it. `items` must outlive the builder.
+  void PlanItems(const std::vector<TreeItem>& items);
   // The item's entry, then its streams and security descriptor.
   bool Add(const TreeItem& item);
   bool Finish();
@@ -82,8 +89,11 @@ class ArchiveBuilder {
   bool WriteBytes(const void* data, size_t size);
   // Stored data is streamed from the file; the CRC goes into the header after.
   bool CopyStored(const TreeItem& item, EntrySpec& spec);
-  bool ReadWhole(const TreeItem& item, std::vector<uint8_t>& data);
+  // The item read whole and coded: by a worker ahead of time, or now.
+  bool Pack(const TreeItem& item, PackedItem& packed);
   bool FailRead(const TreeItem& item, bool readError, int error);
+  // Compressed alone, so a worker may pack it.
+  bool PackedOnItsOwn(const TreeItem& item) const;
   // A header as written, encrypted when the headers are.
   std::vector<uint8_t> HeaderBytes(const EntrySpec& spec);
 
@@ -92,6 +102,14 @@ class ArchiveBuilder {
   std::FILE* out_ = nullptr;  // output_'s file
   bool installer_ = false;    // a module leads the archive
   std::unique_ptr<EntryEncoder> encoder_;
+  // Begin resolves options_.threads to a count. PlanItems: the items, and the workers packing them
+  // ahead.
+  const std::vector<TreeItem>* planned_ = nullptr;
+  size_t nextPlanned_ = 0;
+  std::unique_ptr<PackAhead> ahead_;
+  // The index of the item being added when a worker packs it.
+  static constexpr size_t kNotAhead = ~size_t{0};
+  size_t aheadIndex_ = kNotAhead;
   // Sub-blocks are packed each on its own, with one encoder for all.
   std::unique_ptr<EntryEncoder> subBlockEncoder_;
   EntrySpec securityBlock_;  // the packed "ACL" sub-block of every item

@@ -5,6 +5,7 @@
 
 #include "zeqpack/lib/coding/content_probe.h"
 #include "zeqpack/lib/lz/lz_encoder.h"
+#include "zeqpack/lib/lz/lz_parts.h"
 
 namespace zeq {
 
@@ -117,7 +118,11 @@ void EntryEncoder::Encode(const uint8_t* data, size_t size, PackedEntry& out) {
 void EntryEncoder::EncodePlain(const uint8_t* data, size_t size, PackedEntry& out) {
   if (lz_ == nullptr) lz_ = std::make_unique<LzEncoder>(level_);
   out.solidEntry = solid_ && streamStarted_;
-  lz_->Encode(data, size, out.solidEntry, out.packed);
+  if (!solid_ && CodedInParts(size)) {
+    EncodeLzInParts(LzEncoder::ParamsForLevel(level_), data, size, coding_.threads, out.packed);
+  } else {
+    lz_->Encode(data, size, out.solidEntry, out.packed);
+  }
   streamStarted_ = true;
   out.method = LzEncoder::MethodForLevel(level_);
   out.needVersion = kLzVersion;
@@ -246,7 +251,10 @@ bool EntryEncoder::EncodeWith(MixedStreamWriter& writer, const Candidate& c, con
 }
 
 void EntryEncoder::EncodeMixed(const uint8_t* data, size_t size, PackedEntry& out) {
-  if (stream_ == nullptr) stream_ = std::make_unique<MixedStreamWriter>();
+  if (stream_ == nullptr) {
+    stream_ = std::make_unique<MixedStreamWriter>();
+    if (!solid_) stream_->SetLzPartThreads(coding_.threads);
+  }
   std::vector<Candidate> candidates = Candidates(data, size);
   // Plain LZ is the fallback when no other coding works.
   size_t fallback = SIZE_MAX;

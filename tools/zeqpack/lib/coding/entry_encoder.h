@@ -55,6 +55,9 @@ struct CodingOptions {
   // Files up to this size are coded every way that may suit them and the
   // smallest result is kept; larger ones take what the probe suggests.
   size_t trialLimit = size_t{8} << 20;
+  // Threads that parse the parts of a large file coded with LZ outside solid
+  // archives (the parts, and so the output, do not depend on it).
+  unsigned threads = 1;
 
   bool PlainLz() const { return method == MethodChoice::Lz && filter == FilterChoice::Off; }
 };

@@ -9,6 +9,7 @@
 #include "zeqpack/lib/filters/filter_transforms.h"
 #include "zeqpack/lib/filters/segment_x86_program.h"
 #include "zeqpack/lib/lz/lz_block_writer.h"
+#include "zeqpack/lib/lz/lz_parts.h"
 #include "zeqpack/lib/ppm/ppm_long_matches.h"
 
 namespace zeq {
@@ -371,6 +372,13 @@ bool MixedStreamWriter::EncodeWithFilter(const FilterSpec& filter, const uint8_t
 
 bool MixedStreamWriter::EncodeLz(const uint8_t* data, size_t size, int level, bool solidContinue,
                                  std::vector<uint8_t>& out) {
+  if (!solidContinue && lzPartThreads_ != 0 && CodedInParts(size)) {
+    BeginEntry(false, out);
+    size_t from = out.size();
+    EncodeLzInParts(LzEncoder::ParamsForLevel(level), data, size, lzPartThreads_, out);
+    // No plain encoder's window holds this entry: nothing continues it.
+    return FollowPlainEntry(out, from, data, size, false);
+  }
   bool solid = solidContinue && started_ && lastWasPlain_ && plainLz_ && plainLevel_ == level;
   if (!solid) {
     if (!BeginEntry(solidContinue, out)) return false;
@@ -381,6 +389,14 @@ bool MixedStreamWriter::EncodeLz(const uint8_t* data, size_t size, int level, bo
   }
   size_t from = out.size();
   plainLz_->Encode(data, size, solid, out);
+  bool matches = FollowPlainEntry(out, from, data, size, solid);
+  started_ = true;
+  lastWasPlain_ = true;
+  return matches;
+}
+
+bool MixedStreamWriter::FollowPlainEntry(const std::vector<uint8_t>& out, size_t from,
+                                         const uint8_t* data, size_t size, bool solid) {
   // Follow the entry with the decoder: a mixed entry after it needs the
   // tables it leaves valid.
   std::vector<uint8_t> entry(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
@@ -388,8 +404,6 @@ bool MixedStreamWriter::EncodeLz(const uint8_t* data, size_t size, int level, bo
   sink_->Reset(data, size);
   decoder_->outputLimit = static_cast<int64_t>(size);
   decoder_->DecodeEntry(29, solid);
-  started_ = true;
-  lastWasPlain_ = true;
   return sink_->Matches();
 }
 

@@ -70,6 +70,11 @@ class MixedStreamWriter {
   bool EncodeWithFilter(const FilterSpec& filter, const uint8_t* data, size_t size, int level,
                         bool solidContinue, std::vector<uint8_t>& out);
 
+  // Entries of plain LZ that no later entry continues may be coded in parts
+  // side by side (lz_parts.h), by up to `threads` threads; 0: never (the
+  // default, for a solid stream).
+  void SetLzPartThreads(unsigned threads) { lzPartThreads_ = threads; }
+
   // Plain LZ at `level`. Solid entries that follow each other here share
   // their window and code tables.
   bool EncodeLz(const uint8_t* data, size_t size, int level, bool solidContinue,
@@ -107,12 +112,17 @@ class MixedStreamWriter {
   bool AppendFilteredPpmBlock(const Segment& s, const PpmOptions& options, bool reset, bool last,
                               uint64_t position, std::vector<uint8_t>& out);
 
+  // Decodes the plain-LZ entry at `from` of `out`; true when it gives `data`.
+  bool FollowPlainEntry(const std::vector<uint8_t>& out, size_t from, const uint8_t* data,
+                        size_t size, bool solid);
+
   std::unique_ptr<PpmEncoder> ppm_;
   std::vector<uint8_t> ppmOut_;
   // An encoder for entries and blocks that stand alone, kept for the next.
   LzEncoder& LoneEncoder(int level);
 
   std::unique_ptr<LzEncoder> plainLz_;  // solid plain-LZ entries
+  unsigned lzPartThreads_ = 0;
   int plainLevel_ = 0;
   std::unique_ptr<LzEncoder> loneLz_;
   int loneLevel_ = 0;

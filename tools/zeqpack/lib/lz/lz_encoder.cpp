@@ -53,28 +53,6 @@ LzEncoder::Params LzEncoder::ParamsForLevel(int level) {
   return kLevels[std::clamp(level, kMinLevel, kMaxLevel)];
 }
 
-void LzEncoder::CopyState::Apply(const LzToken& t) {
-  switch (t.kind) {
-    case LzTokenKind::Match:
-    case LzTokenKind::Short:
-      recent[3] = recent[2];
-      recent[2] = recent[1];
-      recent[1] = recent[0];
-      recent[0] = t.value;
-      repeatLength = t.length;
-      break;
-    case LzTokenKind::Recent: {
-      uint32_t d = recent[t.slot];
-      for (uint32_t k = t.slot; k > 0; --k) recent[k] = recent[k - 1];
-      recent[0] = d;
-      repeatLength = t.length;
-      break;
-    }
-    default:
-      break;
-  }
-}
-
 LzEncoder::LzEncoder(int level) : LzEncoder(ParamsForLevel(level)) {}
 
 LzEncoder::LzEncoder(const Params& params)
@@ -430,6 +408,7 @@ void LzEncoder::FlushTokens(bool final) {
   }
   if (!out.empty() || final) {
     writer_.Write(out.data(), out.size());
+    if (tokenLog_ != nullptr && !out.empty()) tokenLog_->push_back(out);
     prices_.Update(writer_.CurrentLengths(), block[0]);
   }
   tokens_.erase(tokens_.begin(), tokens_.begin() + keep);
@@ -479,6 +458,12 @@ void LzEncoder::Feed(const uint8_t* data, size_t size, bool last) {
       ParseLazy(pos_, end, end);
     }
   }
+}
+
+void LzEncoder::Prime(const uint8_t* history, size_t size) {
+  pos_ -= finder_.Append(history, size);
+  finder_.InsertUpTo(finder_.Size());
+  pos_ = finder_.Size();
 }
 
 void LzEncoder::AddFilterRecord(std::vector<uint8_t> framed) {

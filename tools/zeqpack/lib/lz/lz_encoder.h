@@ -66,14 +66,16 @@ class LzEncoder {
   // With `keepTables` a following solid entry may continue with the tables.
   void Finish(bool keepTables);
 
- private:
-  // The decoder's copy state that the choice of code forms depends on.
-  struct CopyState {
-    uint32_t recent[4] = {};
-    uint32_t repeatLength = 0;
+  // For coding a stream in parts side by side (lz_parts.h):
+  // after Begin, `history` (at most the window) is known to the match finder
+  // as bytes before the data, copied from but not coded;
+  void Prime(const uint8_t* history, size_t size);
+  // and each batch of tokens written goes to `log` as well, in the order
+  // written (a batch starts new tables in any writer).
+  void SetTokenLog(std::vector<std::vector<LzToken>>* log) { tokenLog_ = log; }
 
-    void Apply(const LzToken& t);
-  };
+ private:
+  using CopyState = LzCopyState;
   struct Choice {
     uint32_t length = 0;
     uint32_t distance = 0;
@@ -118,6 +120,7 @@ class LzEncoder {
   std::vector<uint32_t> price_;  // per node, kept apart: the hot part of the parse
   CopyState state_;
   uint32_t pos_ = 0;  // next position of the finder's history to parse
+  std::vector<std::vector<LzToken>>* tokenLog_ = nullptr;
   bool started_ = false;
 };
 

@@ -39,6 +39,35 @@ struct LzToken {
   static LzToken NewTables(uint8_t mode) { return {LzTokenKind::NewTables, mode, 0, 0}; }
 };
 
+// The decoder's copy state that the choice of code forms depends on.
+struct LzCopyState {
+  uint32_t recent[4] = {};
+  uint32_t repeatLength = 0;
+
+  void Apply(const LzToken& t) {
+    switch (t.kind) {
+      case LzTokenKind::Match:
+      case LzTokenKind::Short:
+        recent[3] = recent[2];
+        recent[2] = recent[1];
+        recent[1] = recent[0];
+        recent[0] = t.value;
+        repeatLength = t.length;
+        break;
+      case LzTokenKind::Recent: {
+        uint32_t d = recent[t.slot];
+        for (uint32_t k = t.slot; k > 0; --k) recent[k] = recent[k - 1];
+        recent[0] = d;
+        repeatLength = t.length;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  bool operator==(const LzCopyState&) const = default;
+};
+
 // Shortest match the Match form can code at `distance`.
 inline uint32_t MinMatchLength(uint32_t distance) {
   return distance >= 0x40000 ? 5 : distance >= 0x2000 ? 4 : 3;

@@ -13,6 +13,11 @@ void BeginItem(uint64_t size);
 void Advance(uint64_t bytes);
 void EndItem();
 
+// Threads that work on parts of another thread's item count into its slot:
+// ThreadSlot on that thread, then UseSlot with it on each helper.
+int ThreadSlot();
+void UseSlot(int slot);
+
 uint64_t Done();
 uint64_t Total();
 
