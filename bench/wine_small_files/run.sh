@@ -13,6 +13,9 @@
 # decoder's.
 # With BEFORE_EXE, an earlier module runs in the same rounds too ("/s
 # before", "dialog before"), so that before and after meet the same load.
+# With WINDOW_MANAGER=openbox the display has a window manager, as a user's
+# desktop does: without one, Wine waits two seconds for the withdrawal of
+# every shown window it destroys, which only a manager confirms.
 # Usage: run.sh ZEQSFX_EXE ZEQPACK WORKDIR [ROUNDS] [BEFORE_EXE]
 set -euo pipefail
 exe=$1 zeqpack=$2 work=$3 rounds=${4:-5} before=${5:-}
@@ -59,13 +62,26 @@ if [ -n "$before" ]; then
   names+=(silent-before dialog-before)
 fi
 
-xvfb_pid=
+xvfb_pid= wm_pid=
 cleanup() {
   "${wine%64}server" -k 2>/dev/null || true
+  [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 start_xvfb
+if [ -n "${WINDOW_MANAGER:-}" ]; then
+  # openbox runs its --startup command once it manages the screen.
+  rm -f "$work/wm-ready"
+  "$WINDOW_MANAGER" --startup "touch $work/wm-ready" > /dev/null 2>&1 &
+  wm_pid=$!
+  for ((i = 0; i < 300; i++)); do
+    [ -f "$work/wm-ready" ] && break
+    sleep 0.1
+  done
+  [ -f "$work/wm-ready" ] || { echo "$WINDOW_MANAGER did not start" >&2; exit 1; }
+  echo "window manager: $WINDOW_MANAGER"
+fi
 [ -f "$WINEPREFIX/system.reg" ] || timeout 300 "$wine" wineboot --init > /dev/null 2>&1 || true
 # One server for all runs, so that no run pays for its start.
 "${wine%64}server" -p
