@@ -238,9 +238,9 @@ wait_for() {
   fail "timed out waiting for: $1"
 }
 
-# Wine for a silent run: the silent run still creates the start dialog (it
-# just never shows it), so Wine needs a display; display_run prefixes the
-# command with xvfb-run when there is none.
+# Wine for a silent run: it builds no window unless it must show a box (a
+# damaged archive, a prompt), which needs a display; display_run prefixes
+# the command with xvfb-run when there is none.
 prepare_silent_wine() {
   have_wine || skip "no zeqsfx.exe or no wine64"
   export WINEDEBUG=-all
