@@ -200,9 +200,7 @@ bool ArchiveBuilder::AddEntry(const TreeItem& item) {
   }
   // Stored entries leave the solid state alone on both sides, so a file too
   // large to pack can sit in the middle of a solid stream.
-  if (options_.level == 0 || size == 0 || size > options_.maxPackedFile) {
-    return CopyStored(item, spec);
-  }
+  if (!Compresses(item)) return CopyStored(item, spec);
 
   PackedItem item_packed;
   if (!Pack(item, item_packed)) return false;
@@ -240,24 +238,25 @@ bool ArchiveBuilder::FailRead(const TreeItem& item, bool readError, int error) {
                                       std::to_string(item.size) + " bytes when it was listed)");
 }
 
-bool ArchiveBuilder::PackedOnItsOwn(const TreeItem& item) const {
-  return !options_.solid && options_.level > 0 && !item.isFolder && item.linkTarget.empty() &&
-         item.size != 0 && item.size <= options_.maxPackedFile;
+bool ArchiveBuilder::Compresses(const TreeItem& item) const {
+  return options_.level > 0 && !item.isFolder && item.linkTarget.empty() && item.size != 0 &&
+         item.size <= options_.maxPackedFile;
 }
 
 void ArchiveBuilder::PlanItems(const std::vector<TreeItem>& items) {
   planned_ = &items;
   nextPlanned_ = 0;
-  unsigned workers = options_.threads;
-  if (workers <= 1 || options_.solid || options_.level == 0) return;
+  // A solid stream is coded in order, by one thread.
+  if (options_.threads <= 1 || options_.solid) return;
+  // Every item that Add compresses must be taken from the workers in turn.
   std::vector<size_t> order;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (PackedOnItsOwn(items[i])) order.push_back(i);
+    if (Compresses(items[i])) order.push_back(i);
   }
   // Two items at a time leave little to do in parallel.
   if (order.size() < 2) return;
   ahead_ = std::make_unique<PackAhead>(items, std::move(order), options_.level, options_.coding,
-                                       workers, kBytesAhead);
+                                       options_.threads, kBytesAhead);
 }
 
 bool ArchiveBuilder::Pack(const TreeItem& item, PackedItem& packed) {

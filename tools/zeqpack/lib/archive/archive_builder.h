@@ -92,8 +92,8 @@ class ArchiveBuilder {
   // The item read whole and coded: by a worker ahead of time, or now.
   bool Pack(const TreeItem& item, PackedItem& packed);
   bool FailRead(const TreeItem& item, bool readError, int error);
-  // Compressed alone, so a worker may pack it.
-  bool PackedOnItsOwn(const TreeItem& item) const;
+  // Whether Add reads the item whole and compresses it (else it stores it).
+  bool Compresses(const TreeItem& item) const;
   // A header as written, encrypted when the headers are.
   std::vector<uint8_t> HeaderBytes(const EntrySpec& spec);
 

@@ -361,13 +361,7 @@ bool MixedStreamWriter::EncodeWithFilter(const FilterSpec& filter, const uint8_t
   } while (done < size);
   // A following entry starts with a block header of its own.
   encoder.Finish(false);
-  // Check the entry by decoding it.
-  std::vector<uint8_t> entry(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
-  source_->Reset(entry);
-  sink_->Reset(data, size);
-  decoder_->outputLimit = static_cast<int64_t>(size);
-  decoder_->DecodeEntry(29, false);
-  return sink_->Matches();
+  return DecodesBack(out, from, data, size, false);
 }
 
 bool MixedStreamWriter::EncodeLz(const uint8_t* data, size_t size, int level, bool solidContinue,
@@ -377,7 +371,7 @@ bool MixedStreamWriter::EncodeLz(const uint8_t* data, size_t size, int level, bo
     size_t from = out.size();
     EncodeLzInParts(LzEncoder::ParamsForLevel(level), data, size, lzPartThreads_, out);
     // No plain encoder's window holds this entry: nothing continues it.
-    return FollowPlainEntry(out, from, data, size, false);
+    return DecodesBack(out, from, data, size, false);
   }
   bool solid = solidContinue && started_ && lastWasPlain_ && plainLz_ && plainLevel_ == level;
   if (!solid) {
@@ -389,16 +383,16 @@ bool MixedStreamWriter::EncodeLz(const uint8_t* data, size_t size, int level, bo
   }
   size_t from = out.size();
   plainLz_->Encode(data, size, solid, out);
-  bool matches = FollowPlainEntry(out, from, data, size, solid);
+  // Follow the entry with the decoder: a mixed entry after it needs the
+  // tables it leaves valid.
+  bool matches = DecodesBack(out, from, data, size, solid);
   started_ = true;
   lastWasPlain_ = true;
   return matches;
 }
 
-bool MixedStreamWriter::FollowPlainEntry(const std::vector<uint8_t>& out, size_t from,
-                                         const uint8_t* data, size_t size, bool solid) {
-  // Follow the entry with the decoder: a mixed entry after it needs the
-  // tables it leaves valid.
+bool MixedStreamWriter::DecodesBack(const std::vector<uint8_t>& out, size_t from,
+                                    const uint8_t* data, size_t size, bool solid) {
   std::vector<uint8_t> entry(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
   source_->Reset(entry);
   sink_->Reset(data, size);

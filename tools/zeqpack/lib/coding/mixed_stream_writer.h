@@ -112,9 +112,10 @@ class MixedStreamWriter {
   bool AppendFilteredPpmBlock(const Segment& s, const PpmOptions& options, bool reset, bool last,
                               uint64_t position, std::vector<uint8_t>& out);
 
-  // Decodes the plain-LZ entry at `from` of `out`; true when it gives `data`.
-  bool FollowPlainEntry(const std::vector<uint8_t>& out, size_t from, const uint8_t* data,
-                        size_t size, bool solid);
+  // Decodes the LZ entry at `from` of `out` (the decoder keeps the tables it
+  // leaves); true when it gives `data`.
+  bool DecodesBack(const std::vector<uint8_t>& out, size_t from, const uint8_t* data, size_t size,
+                   bool solid);
 
   std::unique_ptr<PpmEncoder> ppm_;
   std::vector<uint8_t> ppmOut_;

@@ -408,8 +408,8 @@ void LzEncoder::FlushTokens(bool final) {
   }
   if (!out.empty() || final) {
     writer_.Write(out.data(), out.size());
-    if (tokenLog_ != nullptr && !out.empty()) tokenLog_->push_back(out);
     prices_.Update(writer_.CurrentLengths(), block[0]);
+    if (tokenLog_ != nullptr && !out.empty()) tokenLog_->push_back(std::move(out));
   }
   tokens_.erase(tokens_.begin(), tokens_.begin() + keep);
   countedTokens_ -= keep;
@@ -461,7 +461,7 @@ void LzEncoder::Feed(const uint8_t* data, size_t size, bool last) {
 }
 
 void LzEncoder::Prime(const uint8_t* history, size_t size) {
-  pos_ -= finder_.Append(history, size);
+  finder_.Append(history, size);
   finder_.InsertUpTo(finder_.Size());
   pos_ = finder_.Size();
 }
