@@ -2,6 +2,7 @@
 // forms, region placement in the window, chaining and the output counting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -306,6 +307,28 @@ TEST(LzFilterRecordsTest, FilteredChunksShareOneHistory) {
   EXPECT_LT(packed.size(), kBlock + kBlock / 4);
   LzHarness h;
   EXPECT_TRUE(h.Decode(packed, int64_t(data.size())) == data);
+}
+
+// A filtered entry large enough to be parsed in parts: the whole entry is
+// filtered first and each chunk's records go in before the token that covers
+// the chunk's first byte, that many bytes ahead. Repeats of 300 bytes make
+// the copies that cover chunk starts; the call opcodes of random bytes make
+// a record read at the wrong distance restore the wrong bytes. Past 16 MB
+// the records carry the modulo program.
+TEST(LzFilterRecordsTest, FilteredEntryInPartsDecodesWhateverTheThreads) {
+  Bytes data = PseudoRandomBytes(17u << 20, 11);
+  for (size_t i = 1000; i + 600 < data.size(); i += 1500) {
+    std::copy(data.begin() + i - 700, data.begin() + i - 400, data.begin() + i);
+  }
+  Bytes one, two;
+  MixedStreamWriter a, b;
+  a.SetLzPartThreads(1);
+  b.SetLzPartThreads(2);
+  ASSERT_TRUE(a.EncodeWithFilter({KindX86Call}, data.data(), data.size(), 1, false, one));
+  ASSERT_TRUE(b.EncodeWithFilter({KindX86Call}, data.data(), data.size(), 1, false, two));
+  EXPECT_TRUE(one == two);
+  LzHarness h;
+  EXPECT_TRUE(h.Decode(one, int64_t(data.size())) == data);
 }
 
 }  // namespace

@@ -218,8 +218,7 @@ bool MixedStreamWriter::AppendPpmBlock(const uint8_t* data, size_t size, const P
 size_t MixedStreamWriter::BuildFilterChunk(const FilterSpec& filter, const uint8_t* data,
                                            size_t size, uint64_t position,
                                            std::vector<uint8_t>& transformed,
-                                           std::vector<FilterRecordBody>& records,
-                                           uint32_t startBias) {
+                                           std::vector<FilterRecordFields>& records) {
   const uint32_t regionLimit = RegionLimit(filter.kind);
   const size_t chunk = std::min(size_t{regionLimit} * kChunkRegions, size);
   const bool x86 = filter.kind == KindX86Call || filter.kind == KindX86CallJump;
@@ -251,7 +250,7 @@ size_t MixedStreamWriter::BuildFilterChunk(const FilterSpec& filter, const uint8
     f.resetFirst = firstRecord;  // numbers start afresh in every entry
     f.withNumber = firstRecord || number != lastNumber_;
     f.number = number;
-    f.start = start + startBias;
+    f.start = start;
     f.withLength = fresh || entryLengths_[number] != piece;
     f.length = piece;
     if (filter.kind == KindDelta || filter.kind == KindAudio) {
@@ -267,7 +266,7 @@ size_t MixedStreamWriter::BuildFilterChunk(const FilterSpec& filter, const uint8
       entryPrograms_.push_back(std::move(code));
       entryLengths_.push_back(0);
     }
-    records.push_back(BuildFilterRecord(f));
+    records.push_back(std::move(f));
     lastNumber_ = number;
     entryLengths_[number] = piece;
   }
@@ -284,10 +283,10 @@ bool MixedStreamWriter::AppendFilteredPpmBlock(const Segment& s, const PpmOption
   // blocks, and no match runs over a chunk's end.
   std::vector<uint8_t> filtered;
   filtered.reserve(s.size);
-  std::vector<std::vector<FilterRecordBody>> chunkRecords;
+  std::vector<std::vector<FilterRecordFields>> chunkRecords;
   std::vector<size_t> chunkEnds;
   std::vector<uint8_t> transformed;
-  std::vector<FilterRecordBody> records;
+  std::vector<FilterRecordFields> records;
   for (size_t done = 0; done < s.size;) {
     done += BuildFilterChunk(s.filter, s.data + done, s.size - done, position + done, transformed,
                              records);
@@ -297,7 +296,8 @@ bool MixedStreamWriter::AppendFilteredPpmBlock(const Segment& s, const PpmOption
   }
   PpmLongMatcher matcher(filtered.data(), filtered.size(), options.matchMin);
   for (size_t c = 0; ok && c < chunkEnds.size(); ++c) {
-    for (const FilterRecordBody& r : chunkRecords[c]) {
+    for (const FilterRecordFields& f : chunkRecords[c]) {
+      const FilterRecordBody r = BuildFilterRecord(f);
       ok = ok && ppm_->EncodeFilterRecord(r.first, r.bytes.data(), r.bytes.size());
     }
     ok = ok && matcher.EncodeUpTo(*ppm_, chunkEnds[c]);
@@ -345,23 +345,56 @@ bool MixedStreamWriter::EncodeWithFilter(const FilterSpec& filter, const uint8_t
   // (the parse lags the input by a match's worth of lookahead, which the
   // records' start values take up). Like a lone plain entry it refers to no
   // byte before it and starts with fresh tables.
-  LzEncoder& encoder = LoneEncoder(level);
   const size_t from = out.size();
+  if (!solidContinue && lzPartThreads_ != 0 && CodedInParts(size)) {
+    EncodeFilteredInParts(filter, data, size, level, out);
+    return DecodesBack(out, from, data, size, false);
+  }
+  LzEncoder& encoder = LoneEncoder(level);
   encoder.Begin(false, out);
   std::vector<uint8_t> transformed;
-  std::vector<FilterRecordBody> records;
+  std::vector<FilterRecordFields> records;
   size_t done = 0;
   do {
     const uint32_t lag = encoder.Unparsed();
     const size_t chunk =
-        BuildFilterChunk(filter, data + done, size - done, done, transformed, records, lag);
-    for (const FilterRecordBody& r : records) encoder.AddFilterRecord(FrameFilterRecord(r));
+        BuildFilterChunk(filter, data + done, size - done, done, transformed, records);
+    for (FilterRecordFields& f : records) {
+      f.start += lag;
+      encoder.AddFilterRecord(FrameFilterRecord(BuildFilterRecord(f)));
+    }
     done += chunk;
     encoder.Feed(transformed.data(), transformed.size(), done == size);
   } while (done < size);
   // A following entry starts with a block header of its own.
   encoder.Finish(false);
   return DecodesBack(out, from, data, size, false);
+}
+
+void MixedStreamWriter::EncodeFilteredInParts(const FilterSpec& filter, const uint8_t* data,
+                                              size_t size, int level, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> filtered;
+  filtered.reserve(size);
+  std::vector<std::vector<FilterRecordFields>> chunkRecords;
+  LzRecordGroups groups;
+  std::vector<uint8_t> transformed;
+  for (size_t done = 0; done < size;) {
+    groups.starts.push_back(done);
+    chunkRecords.emplace_back();
+    done +=
+        BuildFilterChunk(filter, data + done, size - done, done, transformed, chunkRecords.back());
+    filtered.insert(filtered.end(), transformed.begin(), transformed.end());
+  }
+  groups.frame = [&chunkRecords](size_t group, uint32_t lead) {
+    std::vector<std::vector<uint8_t>> framed;
+    for (FilterRecordFields& f : chunkRecords[group]) {
+      f.start += lead;
+      framed.push_back(FrameFilterRecord(BuildFilterRecord(f)));
+    }
+    return framed;
+  };
+  EncodeLzInParts(LzEncoder::ParamsForLevel(level), filtered.data(), size, lzPartThreads_, out,
+                  &groups);
 }
 
 bool MixedStreamWriter::EncodeLz(const uint8_t* data, size_t size, int level, bool solidContinue,

@@ -103,12 +103,18 @@ class MixedStreamWriter {
   bool AppendPpmBlock(const uint8_t* data, size_t size, const PpmOptions& options, bool reset,
                       bool last, std::vector<uint8_t>& out);
   // The next chunk of `data` (entry position `position`) for `filter`: its
-  // bytes as the filter expects them and the records that restore them, to
-  // be placed right before the chunk's first byte (or `startBias` bytes
-  // before it). Returns the chunk size.
+  // bytes as the filter expects them and the records that restore them, in
+  // the order they are read, their starts counted from the chunk's first
+  // byte (a record read `lead` bytes before it adds `lead`). Returns the
+  // chunk size.
   size_t BuildFilterChunk(const FilterSpec& filter, const uint8_t* data, size_t size,
                           uint64_t position, std::vector<uint8_t>& transformed,
-                          std::vector<FilterRecordBody>& records, uint32_t startBias = 0);
+                          std::vector<FilterRecordFields>& records);
+  // EncodeWithFilter for an entry coded in parts: the whole entry filtered
+  // first, each chunk's records put before the token that covers its first
+  // byte.
+  void EncodeFilteredInParts(const FilterSpec& filter, const uint8_t* data, size_t size, int level,
+                             std::vector<uint8_t>& out);
   bool AppendFilteredPpmBlock(const Segment& s, const PpmOptions& options, bool reset, bool last,
                               uint64_t position, std::vector<uint8_t>& out);
 

@@ -60,6 +60,29 @@ void ParsePart(LzEncoder& encoder, const uint8_t* data, Part& part) {
   encoder.Finish(true);
 }
 
+// Puts the record groups whose first byte lies in what `tokens` cover (from
+// data position `pos` on, the stream in state `state`) before the token that
+// covers that byte.
+void PlaceRecords(std::vector<LzToken>& tokens, LzCopyState state, size_t pos,
+                  const LzRecordGroups& records, size_t& group, LzBlockWriter& writer) {
+  std::vector<LzToken> out;
+  out.reserve(tokens.size() + 16);
+  for (const LzToken& t : tokens) {
+    const uint32_t length = t.kind == LzTokenKind::RepeatLast ? state.repeatLength : t.length;
+    for (; group < records.starts.size() && records.starts[group] < pos + length; ++group) {
+      const uint32_t lead = static_cast<uint32_t>(records.starts[group] - pos);
+      for (std::vector<uint8_t>& framed : records.frame(group, lead)) {
+        out.push_back(LzToken::Filter(static_cast<uint32_t>(writer.filterRecords.size())));
+        writer.filterRecords.push_back(std::move(framed));
+      }
+    }
+    state.Apply(t);
+    out.push_back(t);
+    pos += length;
+  }
+  tokens = std::move(out);
+}
+
 }  // namespace
 
 size_t RebaseTokens(std::vector<LzToken>& tokens, LzCopyState& assumed, LzCopyState& real,
@@ -107,7 +130,7 @@ size_t RebaseTokens(std::vector<LzToken>& tokens, LzCopyState& assumed, LzCopySt
 }
 
 void EncodeLzInParts(const LzEncoder::Params& params, const uint8_t* data, size_t size,
-                     unsigned threads, std::vector<uint8_t>& out) {
+                     unsigned threads, std::vector<uint8_t>& out, const LzRecordGroups* records) {
   std::vector<Part> parts(size / kLzPartSize);
   for (size_t k = 0; k < parts.size(); ++k) {
     parts[k].from = k * kLzPartSize;
@@ -152,6 +175,7 @@ void EncodeLzInParts(const LzEncoder::Params& params, const uint8_t* data, size_
   LzBlockWriter writer;
   writer.BeginEntry(false, out);
   LzCopyState real;
+  size_t group = 0;
   for (size_t k = 0; k < parts.size(); ++k) {
     Part& part = parts[k];
     {
@@ -168,7 +192,12 @@ void EncodeLzInParts(const LzEncoder::Params& params, const uint8_t* data, size_
     LzCopyState assumed;
     const uint8_t* at = data + part.from;
     for (std::vector<LzToken>& batch : part.batches) {
-      at += RebaseTokens(batch, assumed, real, at);
+      const LzCopyState before = real;
+      const size_t covered = RebaseTokens(batch, assumed, real, at);
+      if (records != nullptr && group < records->starts.size()) {
+        PlaceRecords(batch, before, static_cast<size_t>(at - data), *records, group, writer);
+      }
+      at += covered;
       writer.Write(batch.data(), batch.size());
       std::vector<LzToken>().swap(batch);
     }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "zeqpack/lib/lz/lz_encoder.h"
@@ -26,10 +27,20 @@ inline bool CodedInParts(size_t size) {
   return size >= 2 * kLzPartSize;
 }
 
+// Filter records that travel with the data: group g goes in before the token
+// that covers byte starts[g], framed by `frame` once the writer knows how far
+// (`lead`, less than a copy's length) that byte lies past the point where the
+// decoder reads them.
+struct LzRecordGroups {
+  std::vector<size_t> starts;  // ascending
+  std::function<std::vector<std::vector<uint8_t>>(size_t group, uint32_t lead)> frame;
+};
+
 // Appends a non-solid entry's packed data to `out`, parts parsed by up to
-// `threads` threads at a time.
+// `threads` threads at a time, with `records` when given.
 void EncodeLzInParts(const LzEncoder::Params& params, const uint8_t* data, size_t size,
-                     unsigned threads, std::vector<uint8_t>& out);
+                     unsigned threads, std::vector<uint8_t>& out,
+                     const LzRecordGroups* records = nullptr);
 
 // Rewrites `tokens`, parsed from state `assumed` over the bytes from `data`
 // on, so that they copy the same bytes when decoded from state `real`.
