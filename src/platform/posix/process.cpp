@@ -17,6 +17,12 @@ void SetArguments(int argc, char** argv) {
   gArgs.assign(argv, argv + argc);
 }
 
+// The arguments as one command-line text, as the Windows module gets it: a
+// word with blanks or quotes is quoted and a quote inside it doubled, so the
+// quotes stay paired for the scan of the switches and the words read back as
+// they were. Backslashes that end a quoted word go after its closing quote,
+// where they cannot read as an escaped quote. (A backslash right before a
+// quote inside a word has no form the reader keeps.)
 std::string CommandLine() {
   std::string line;
   for (size_t i = 0; i < gArgs.size(); ++i) {
@@ -27,12 +33,14 @@ std::string CommandLine() {
       line += a;
       continue;
     }
+    const size_t body = a.find_last_not_of('\\') + 1;
     line += '"';
-    for (char c : a) {
-      if (c == '"') line += '\\';
-      line += c;
+    for (size_t k = 0; k < body; ++k) {
+      if (a[k] == '"') line += '"';
+      line += a[k];
     }
     line += '"';
+    line.append(a, body, std::string::npos);
   }
   return line;
 }
