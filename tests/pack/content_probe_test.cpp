@@ -42,11 +42,11 @@ TEST(ContentProbeTest, ClassifiesByHeaderAndText) {
     uint32_t param;  // channels, or the row width for Rgb
   };
   const Case cases[] = {
-      {"ELF x86-64", Elf(62), ContentKind::Executable, KindX86CallJump, 1},
-      {"ELF i386", Elf(3), ContentKind::Executable, KindX86CallJump, 1},
+      {"ELF x86-64", Elf(62), ContentKind::Executable, KindX86Call, 1},
+      {"ELF i386", Elf(3), ContentKind::Executable, KindX86Call, 1},
       {"ELF ARM", Elf(40), ContentKind::Generic, KindNone, 0},
-      {"PE x86", Pe(0x14C), ContentKind::Executable, KindX86CallJump, 1},
-      {"PE x64", Pe(0x8664), ContentKind::Executable, KindX86CallJump, 1},
+      {"PE x86", Pe(0x14C), ContentKind::Executable, KindX86Call, 1},
+      {"PE x64", Pe(0x8664), ContentKind::Executable, KindX86Call, 1},
       {"PE ARM64", Pe(0xAA64), ContentKind::Generic, KindNone, 0},
       {"MZ without PE", "MZ" + std::string(0x3E, '\0') + test::RandomBytes(500, 5),
        ContentKind::Generic, KindNone, 0},

@@ -125,9 +125,12 @@ ContentProbe ProbeContent(const uint8_t* data, size_t size) {
   if (IsX86Executable(data, size)) {
     p.kind = ContentKind::Executable;
     p.hasFilter = true;
-    p.filter.kind = KindX86CallJump;
+    // Files too large for trials take the call filter alone: on large x86
+    // and x86-64 programs and libraries (ELF and PE) it codes 0.1 to 0.7 %
+    // smaller than with jumps as well, and restores faster.
+    p.filter.kind = KindX86Call;
     p.hasAlternative = true;
-    p.alternative.kind = KindX86Call;
+    p.alternative.kind = KindX86CallJump;
     return p;
   }
   if (ProbeBitmap(data, size, p) || ProbeWave(data, size, p)) return p;
