@@ -336,6 +336,10 @@ bool MixedStreamWriter::EncodeWithPpm(const uint8_t* data, size_t size, const Pp
   return EncodeSegments(&s, 1, LzEncoder::kDefaultLevel, options, solidContinue, out);
 }
 
+// Coding in parts filters the whole entry into a copy first; larger entries
+// go through one encoder chunk by chunk, which holds a window of them only.
+constexpr size_t kFilteredPartsMax = size_t{512} << 20;
+
 bool MixedStreamWriter::EncodeWithFilter(const FilterSpec& filter, const uint8_t* data, size_t size,
                                          int level, bool solidContinue, std::vector<uint8_t>& out) {
   if (StandardFilterBytecode(filter.kind).empty() || filter.kind == KindUpperCase) return false;
@@ -346,7 +350,7 @@ bool MixedStreamWriter::EncodeWithFilter(const FilterSpec& filter, const uint8_t
   // records' start values take up). Like a lone plain entry it refers to no
   // byte before it and starts with fresh tables.
   const size_t from = out.size();
-  if (!solidContinue && lzPartThreads_ != 0 && CodedInParts(size)) {
+  if (!solidContinue && lzPartThreads_ != 0 && CodedInParts(size) && size <= kFilteredPartsMax) {
     EncodeFilteredInParts(filter, data, size, level, out);
     return DecodesBack(out, from, data, size, false);
   }
