@@ -58,7 +58,7 @@ tm() {
   local out=$1
   shift
   /usr/bin/time -f '%U %S %e' -o "$work/.t" "$@" > "$out"
-  awk '{ printf "%.3f %.3f", $1 + $2, $3 }' "$work/.t"
+  awk '{ printf "%.3f %.3f\n", $1 + $2, $3 }' "$work/.t"
 }
 size() { stat -c %s "$1"; }
 
@@ -131,8 +131,9 @@ for corpus in $corpora; do
   for s in "${ref_short[@]}"; do printf ' %10s' "vs $s"; done
   printf '\n'
   for name in "${names[@]}"; do
-    c=$(tr ' ' '\n' <<< "${cpu[$name]}" | median)
-    w=$(tr ' ' '\n' <<< "${wall[$name]}" | median)
+    # The lists start with a blank: its empty line must not count.
+    c=$(tr ' ' '\n' <<< "${cpu[$name]}" | grep . | median)
+    w=$(tr ' ' '\n' <<< "${wall[$name]}" | grep . | median)
     row=$(awk -v b="${packed[$name]}" -v g="$g9" -v n="$n" -v c="$c" -v w="$w" -v p="${packcpu[$name]}" \
       'BEGIN { printf "%d\t%.3f\t%.2f\t%.3f\t%.3f\t%.1f", b, b / g, p, c, w, (c > 0 ? n / c / 1e6 : 0) }')
     ratios=""
@@ -143,16 +144,20 @@ for corpus in $corpora; do
     for x in $ratios; do printf ' %9.2fx' "$x"; done
     printf '\n'
   done
-  # Compression: the default level against gzip -6, in pairs.
-  pairs=""
+  # Compression: the default level against gzip -6, in pairs; CPU time, and
+  # wall time, which zeqpack's threads shorten.
+  pairs="" wallpairs=""
   for _ in $(seq "$rounds"); do
-    g=$(tm /dev/null gzip -6 -c "$src" | cut -d' ' -f1)
+    read -r gc gw < <(tm /dev/null gzip -6 -c "$src")
     rm -f "$dir/setupd"
-    z=$(tm /dev/null "$zeqpack" a -sfx "$zeqsfx" "$dir/setupd" "$src" | cut -d' ' -f1)
-    pairs+=" $(awk -v g="$g" -v z="$z" 'BEGIN { print g / z }')"
+    read -r zc zw < <(tm /dev/null "$zeqpack" a -sfx "$zeqsfx" "$dir/setupd" "$src")
+    pairs+=" $(awk -v g="$gc" -v z="$zc" 'BEGIN { print g / z }')"
+    wallpairs+=" $(awk -v g="$gw" -v z="$zw" 'BEGIN { print g / z }')"
   done
-  echo "default level compression speed vs gzip -6 (median of $rounds pairs): $(tr ' ' '\n' <<< "$pairs" | grep . | median)"
-  printf '%s\tcompress default vs gzip -6\t%s\n' "$corpus" "$(tr ' ' '\n' <<< "$pairs" | grep . | median)" >> "$work/compress.tsv"
+  cpu_ratio=$(tr ' ' '\n' <<< "$pairs" | grep . | median)
+  wall_ratio=$(tr ' ' '\n' <<< "$wallpairs" | grep . | median)
+  echo "default level compression speed vs gzip -6 (median of $rounds pairs): CPU $cpu_ratio, wall $wall_ratio"
+  printf '%s\tcompress default vs gzip -6 (CPU, wall)\t%s\t%s\n' "$corpus" "$cpu_ratio" "$wall_ratio" >> "$work/compress.tsv"
   rm -f "$dir"/setup* "$dir"/peer.*
   unset packed packcpu cmd cpu wall
 done
