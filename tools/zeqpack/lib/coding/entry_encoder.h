@@ -43,9 +43,10 @@ struct CodingOptions {
   // The best level chooses PPM orders by content (these), unless ppmGiven:
   // then `ppm` serves text.
   bool ppmGiven = false;
-  // Text: order 16 codes the 48 MB text corpus smaller than 19 and decodes
-  // faster; repeats of 200+ bytes as matches save another 1.4% there.
-  PpmOptions bestText{16, 256, 200};
+  // Text: with repeats of 200+ bytes as matches (1.4 % smaller on the 48 MB
+  // text corpus), order 19 codes it 0.34 % smaller than 16 (22: 0.39 %
+  // larger) and decodes as fast.
+  PpmOptions bestText{19, 256, 200};
   // Code: repeats of 48+ bytes as matches make the libraries of the mixed
   // corpus 1.9 % smaller (40 and 64: 1.9 % less a hair, 96: 1.5 %).
   PpmOptions bestBinary{7, 256, 48};
