@@ -273,6 +273,19 @@ size_t MixedStreamWriter::BuildFilterChunk(const FilterSpec& filter, const uint8
   return chunk;
 }
 
+void MixedStreamWriter::FilterWhole(const FilterSpec& filter, const uint8_t* data, size_t size,
+                                    uint64_t position, FilteredData& whole) {
+  whole.bytes.reserve(size);
+  std::vector<uint8_t> transformed;
+  for (size_t done = 0; done < size;) {
+    whole.chunkStarts.push_back(done);
+    whole.chunkRecords.emplace_back();
+    done += BuildFilterChunk(filter, data + done, size - done, position + done, transformed,
+                             whole.chunkRecords.back());
+    whole.bytes.insert(whole.bytes.end(), transformed.begin(), transformed.end());
+  }
+}
+
 bool MixedStreamWriter::AppendFilteredPpmBlock(const Segment& s, const PpmOptions& options,
                                                bool reset, bool last, uint64_t position,
                                                std::vector<uint8_t>& out) {
@@ -281,26 +294,16 @@ bool MixedStreamWriter::AppendFilteredPpmBlock(const Segment& s, const PpmOption
   // The whole run is filtered first, so that long matches reach back across
   // chunks; each chunk's records come right before its first byte, as in LZ
   // blocks, and no match runs over a chunk's end.
-  std::vector<uint8_t> filtered;
-  filtered.reserve(s.size);
-  std::vector<std::vector<FilterRecordFields>> chunkRecords;
-  std::vector<size_t> chunkEnds;
-  std::vector<uint8_t> transformed;
-  std::vector<FilterRecordFields> records;
-  for (size_t done = 0; done < s.size;) {
-    done += BuildFilterChunk(s.filter, s.data + done, s.size - done, position + done, transformed,
-                             records);
-    filtered.insert(filtered.end(), transformed.begin(), transformed.end());
-    chunkRecords.push_back(std::move(records));
-    chunkEnds.push_back(done);
-  }
-  PpmLongMatcher matcher(filtered.data(), filtered.size(), options.matchMin);
-  for (size_t c = 0; ok && c < chunkEnds.size(); ++c) {
-    for (const FilterRecordFields& f : chunkRecords[c]) {
+  FilteredData whole;
+  FilterWhole(s.filter, s.data, s.size, position, whole);
+  PpmLongMatcher matcher(whole.bytes.data(), whole.bytes.size(), options.matchMin);
+  const size_t chunks = whole.chunkStarts.size();
+  for (size_t c = 0; ok && c < chunks; ++c) {
+    for (const FilterRecordFields& f : whole.chunkRecords[c]) {
       const FilterRecordBody r = BuildFilterRecord(f);
       ok = ok && ppm_->EncodeFilterRecord(r.first, r.bytes.data(), r.bytes.size());
     }
-    ok = ok && matcher.EncodeUpTo(*ppm_, chunkEnds[c]);
+    ok = ok && matcher.EncodeUpTo(*ppm_, c + 1 < chunks ? whole.chunkStarts[c + 1] : s.size);
   }
   return FinishPpmBlock(ok, last, out);
 }
@@ -336,6 +339,17 @@ bool MixedStreamWriter::EncodeWithPpm(const uint8_t* data, size_t size, const Pp
   return EncodeSegments(&s, 1, LzEncoder::kDefaultLevel, options, solidContinue, out);
 }
 
+// A record for an LZ stream that the decoder reads `lead` bytes before the
+// first byte of the record's chunk.
+namespace {
+
+std::vector<uint8_t> FrameRecordAhead(FilterRecordFields f, uint32_t lead) {
+  f.start += lead;
+  return FrameFilterRecord(BuildFilterRecord(f));
+}
+
+}  // namespace
+
 // Coding in parts filters the whole entry into a copy first; larger entries
 // go through one encoder chunk by chunk, which holds a window of them only.
 constexpr size_t kFilteredPartsMax = size_t{512} << 20;
@@ -363,10 +377,7 @@ bool MixedStreamWriter::EncodeWithFilter(const FilterSpec& filter, const uint8_t
     const uint32_t lag = encoder.Unparsed();
     const size_t chunk =
         BuildFilterChunk(filter, data + done, size - done, done, transformed, records);
-    for (FilterRecordFields& f : records) {
-      f.start += lag;
-      encoder.AddFilterRecord(FrameFilterRecord(BuildFilterRecord(f)));
-    }
+    for (const FilterRecordFields& f : records) encoder.AddFilterRecord(FrameRecordAhead(f, lag));
     done += chunk;
     encoder.Feed(transformed.data(), transformed.size(), done == size);
   } while (done < size);
@@ -377,27 +388,18 @@ bool MixedStreamWriter::EncodeWithFilter(const FilterSpec& filter, const uint8_t
 
 void MixedStreamWriter::EncodeFilteredInParts(const FilterSpec& filter, const uint8_t* data,
                                               size_t size, int level, std::vector<uint8_t>& out) {
-  std::vector<uint8_t> filtered;
-  filtered.reserve(size);
-  std::vector<std::vector<FilterRecordFields>> chunkRecords;
+  FilteredData whole;
+  FilterWhole(filter, data, size, 0, whole);
   LzRecordGroups groups;
-  std::vector<uint8_t> transformed;
-  for (size_t done = 0; done < size;) {
-    groups.starts.push_back(done);
-    chunkRecords.emplace_back();
-    done +=
-        BuildFilterChunk(filter, data + done, size - done, done, transformed, chunkRecords.back());
-    filtered.insert(filtered.end(), transformed.begin(), transformed.end());
-  }
-  groups.frame = [&chunkRecords](size_t group, uint32_t lead) {
+  groups.starts = std::move(whole.chunkStarts);
+  groups.frame = [&whole](size_t group, uint32_t lead) {
     std::vector<std::vector<uint8_t>> framed;
-    for (FilterRecordFields& f : chunkRecords[group]) {
-      f.start += lead;
-      framed.push_back(FrameFilterRecord(BuildFilterRecord(f)));
+    for (const FilterRecordFields& f : whole.chunkRecords[group]) {
+      framed.push_back(FrameRecordAhead(f, lead));
     }
     return framed;
   };
-  EncodeLzInParts(LzEncoder::ParamsForLevel(level), filtered.data(), size, lzPartThreads_, out,
+  EncodeLzInParts(LzEncoder::ParamsForLevel(level), whole.bytes.data(), size, lzPartThreads_, out,
                   &groups);
 }
 

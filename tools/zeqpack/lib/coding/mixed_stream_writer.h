@@ -110,6 +110,15 @@ class MixedStreamWriter {
   size_t BuildFilterChunk(const FilterSpec& filter, const uint8_t* data, size_t size,
                           uint64_t position, std::vector<uint8_t>& transformed,
                           std::vector<FilterRecordFields>& records);
+  // A whole stretch passed through `filter` (entry position `position`):
+  // its bytes, and for each chunk its start in them and its records.
+  struct FilteredData {
+    std::vector<uint8_t> bytes;
+    std::vector<size_t> chunkStarts;
+    std::vector<std::vector<FilterRecordFields>> chunkRecords;
+  };
+  void FilterWhole(const FilterSpec& filter, const uint8_t* data, size_t size, uint64_t position,
+                   FilteredData& whole);
   // EncodeWithFilter for an entry coded in parts: the whole entry filtered
   // first, each chunk's records put before the token that covers its first
   // byte.
